@@ -1,0 +1,17 @@
+// vigilog-cli dossier (not built yet: registered so that the command line is whole).
+#include <iostream>
+
+#include "cli/commands.h"
+
+namespace vigilog::cli {
+
+void AddDossierCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
+  auto* cmd = app.add_subcommand("dossier", "not built yet");
+  cmd->allow_extras();
+  cmd->callback([&exit_code] {
+    std::cerr << "vigilog-cli: 'dossier' is not built yet\n";
+    exit_code = kExitUsage;
+  });
+}
+
+}  // namespace vigilog::cli

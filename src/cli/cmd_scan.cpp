@@ -1,0 +1,17 @@
+// vigilog-cli scan (not built yet: registered so that the command line is whole).
+#include <iostream>
+
+#include "cli/commands.h"
+
+namespace vigilog::cli {
+
+void AddScanCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
+  auto* cmd = app.add_subcommand("scan", "not built yet");
+  cmd->allow_extras();
+  cmd->callback([&exit_code] {
+    std::cerr << "vigilog-cli: 'scan' is not built yet\n";
+    exit_code = kExitUsage;
+  });
+}
+
+}  // namespace vigilog::cli

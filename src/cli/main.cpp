@@ -1,0 +1,38 @@
+// vigilog-cli: the core without a window.
+#include <iostream>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  using namespace vigilog::cli;
+  CLI::App app{"Vigilog: S.T.A.L.K.E.R. server log analysis without a window", "vigilog-cli"};
+  app.require_subcommand(1);
+  CommonOptions common;
+  app.add_option("--config-dir", common.config_dir,
+                 "folder of options.ini and the weapon tables");
+  app.add_option("--edition", common.edition, "edition of a log without a build line")
+      ->check(CLI::IsMember({"soc", "cs", "cop"}));
+  app.add_flag("--json", common.json, "one JSON document on standard output");
+  app.add_flag("--quiet", common.quiet, "no progress bar");
+
+  int exit_code = kExitOk;
+  AddInfoCommand(app, common, exit_code);
+  AddTableCommand(app, common, exit_code);
+  AddScanCommand(app, common, exit_code);
+  AddDossierCommand(app, common, exit_code);
+  AddReportCommand(app, common, exit_code);
+  AddChatCommand(app, common, exit_code);
+  AddVerifyCommand(app, common, exit_code);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  }
+  return exit_code;
+}

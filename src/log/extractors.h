@@ -1,0 +1,31 @@
+// Kill-line field extractors. Each applies one compiled (JIT) pattern and
+// returns a view into its input, or an empty view when nothing matches.
+#pragma once
+
+#include <string_view>
+
+namespace vigilog {
+
+std::string_view ExtractConnectNick(std::string_view line);
+std::string_view ExtractKiller(std::string_view line, int dialect);
+std::string_view ExtractVictim(std::string_view line);
+std::string_view ExtractWeapon(std::string_view line);
+std::string_view ExtractHT(std::string_view line);
+std::string_view ExtractBT(std::string_view line);
+std::string_view ExtractHitPower(std::string_view line);
+std::string_view ExtractArmourPiercing(std::string_view line);
+std::string_view ExtractHitImpulse(std::string_view line);
+
+// True when a shot is to be shown as a composite cartridge.
+bool IsCompositeShot(std::string_view hit_power, std::string_view weapon, bool hlsostav);
+
+// The scan's variants: the same patterns with the differences the scan needs
+// (a blank after the killer; bare numbers without label, prefix or sign).
+std::string_view ScanKiller(std::string_view line, int dialect);
+std::string_view ScanVictim(std::string_view line);
+std::string_view ScanWeapon(std::string_view line);
+std::string_view ScanHitPowerValue(std::string_view line);
+std::string_view ScanArmourPiercingValue(std::string_view line);
+std::string_view ScanHitImpulseValue(std::string_view line);
+
+}  // namespace vigilog
