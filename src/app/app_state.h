@@ -1,0 +1,26 @@
+// What the main window owns and its pages share: the loaded log, the options
+// in force, the view variables and the generation of the current load.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "log/parsed_log.h"
+#include "settings/options.h"
+#include "shots/frag_table.h"
+
+namespace vigilog::app {
+
+struct AppState {
+  std::filesystem::path config_dir;  // options.ini and the three tables
+  ParsedLog log;
+  Options options;
+  std::string frag_table_nick;  // nick of the FragTable shown
+  std::string dossier_nick;     // nick of the dossier shown
+  std::string selected_nick;    // nick last chosen for a FragTable, kept across loads
+  FragMode frag_mode = FragMode::kKiller;
+  std::uint64_t generation = 0;  // bumped by every load; jobs of older loads are dropped
+};
+
+}  // namespace vigilog::app

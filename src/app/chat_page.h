@@ -1,0 +1,24 @@
+// Page "Чат" of the main window.
+#pragma once
+
+#include <QWidget>
+
+#include "app/app_state.h"
+
+namespace vigilog::app {
+
+class ChatPage : public QWidget {
+  Q_OBJECT
+ public:
+  ChatPage(AppState& state, QWidget* parent = nullptr);
+
+  // A new log was loaded into state.log (generation already bumped).
+  void OnLogLoaded();
+  // The open sequence emptied the views before a new load.
+  void OnLogCleared();
+
+ private:
+  AppState& state_;
+};
+
+}  // namespace vigilog::app

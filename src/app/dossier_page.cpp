@@ -1,0 +1,10 @@
+#include "app/dossier_page.h"
+
+namespace vigilog::app {
+
+DossierPage::DossierPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {}
+
+void DossierPage::OnLogLoaded() {}
+void DossierPage::OnLogCleared() {}
+
+}  // namespace vigilog::app
