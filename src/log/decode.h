@@ -1,0 +1,41 @@
+// Decoding a log file into the one UTF-8 buffer of a LogText, and splitting it
+// into lines (CR LF, lone LF or lone CR).
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "log/parsed_log.h"
+
+namespace vigilog {
+
+enum class LogEncoding { kCp1251, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
+// The encoding of a file that starts with `head` and holds `bytes` in all:
+// a byte-order mark decides; without one, text that is entirely valid UTF-8
+// and holds a non-ASCII byte is UTF-8, anything else Windows-1251.
+LogEncoding DetectEncoding(std::string_view bytes);
+
+// Decodes the bytes of a whole file (mark included) into UTF-8. Invalid
+// UTF-8 after a mark, lone surrogates and an odd last byte of UTF-16 become
+// U+FFFD, so the result is always valid UTF-8.
+std::string DecodeLogBytes(std::string_view bytes);
+
+// Appends the line index of `text.utf8` from byte `from` on. A terminator
+// ends a line; text after the last terminator is one more line.
+void IndexLines(LogText& text, std::size_t from = 0);
+
+// Decodes bytes of a whole file and indexes the lines.
+LogText MakeLogText(std::string_view file_bytes);
+
+// Reads and decodes a file block by block straight into the final buffer.
+// On failure returns false with the system's error text in `error`.
+// `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed.
+bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::string& error,
+                 const std::function<void(double)>& progress = {},
+                 const std::atomic<bool>* stop = nullptr);
+
+}  // namespace vigilog
