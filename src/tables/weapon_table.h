@@ -27,6 +27,49 @@ struct WeaponTable {
   std::array<std::array<std::string, 10>, 33> cells;
 };
 
+inline constexpr int kWeaponTableSlots = 32;
+inline constexpr int kWeaponTableColumns = 10;
+
+// Section names of an edition's file: "wpn_SoC"/"wpn_CS"/"wpn_CoP" (weapon
+// names by slot), "par_SoC"/"par_CS"/"par_CoP" (column titles, keys "1".."9").
+const char* WeaponListSection(Edition edition);
+const char* TitleSection(Edition edition);
+// The AP-key section of ammunition slot 0, 1, 2: "op_AP", "bp_AP", "bp_AP2".
+const char* AmmoSlotSection(int ammo_slot);
+// The grid column of the AP key of ammunition slot 0, 1, 2: 1, 4, 7.
+constexpr int AmmoKeyColumn(int ammo_slot) { return 1 + 3 * ammo_slot; }
+
+// The three tables in memory, indexed by Edition.
+struct WeaponTables {
+  std::array<WeaponTable, 3> tables;
+  WeaponTable& operator[](Edition e) { return tables[static_cast<int>(e)]; }
+  const WeaponTable& operator[](Edition e) const { return tables[static_cast<int>(e)]; }
+};
+
+// The editions in the order the tables are read and written: CoP, CS, SoC.
+inline constexpr std::array<Edition, 3> kTableOrder = {Edition::kCoP, Edition::kCS, Edition::kSoC};
+
+// Fills one table from its file: titles from the title section, for each
+// slot the weapon name, the three AP keys and their limits (a pair lookup
+// with an empty weapon or AP key gives empty limits). A missing file gives
+// an empty table.
+WeaponTable LoadWeaponTable(const std::filesystem::path& file, Edition edition);
+// All three from `config_dir` (see platform/paths.h).
+WeaponTables LoadWeaponTables(const std::filesystem::path& config_dir);
+
+// Writes the slots of one table into its file (titles are never written):
+// the numbered entries of every slot, empty ones included, and the pair
+// entries of every slot that has both a weapon name and that AP key (an
+// entry with an empty section or key name would be junk). Pair entries of
+// an AP key no longer in a row stay in the file. Other lines are kept byte
+// for byte; the file is replaced once, and not at all when nothing changed.
+// Throws IniWriteError (tables/ini_file.h) when the platform refuses.
+void SaveWeaponTable(const std::filesystem::path& file, Edition edition,
+                     const WeaponTable& table);
+// CoP, CS, SoC in turn; the first refusal stops the save (later files are
+// not written).
+void SaveWeaponTables(const std::filesystem::path& config_dir, const WeaponTables& tables);
+
 // One parsed table file, immutable: lookups are hash lookups. Obtained from a
 // TableStore, which parses a file again only after it changed on disk.
 class WeaponTableFile {

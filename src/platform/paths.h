@@ -1,0 +1,35 @@
+// Where the programs find themselves and their settings and weapon tables.
+// The desktop program and vigilog-cli use the same rule.
+#pragma once
+
+#include <filesystem>
+
+namespace vigilog {
+
+// The folder of the running executable (empty when the platform will not say).
+std::filesystem::path ExecutableDir();
+
+// The folder that holds options.ini and the three weapon tables:
+// - `override_dir` when it is not empty (vigilog-cli --config-dir), used as is;
+// - else the executable's folder when we may write there (a portable install,
+//   as administrators use it on Windows);
+// - else the user's configuration folder + "vigilog" ($XDG_CONFIG_HOME or
+//   ~/.config on Linux, %APPDATA% on Windows), created when missing; the
+//   shipped tables found beside the executable are copied there when that
+//   folder lacks them (a user's own edits are never overwritten).
+std::filesystem::path ConfigDir(const std::filesystem::path& override_dir);
+
+// The user's configuration folder for Vigilog (the third case above), without
+// creating or seeding it.
+std::filesystem::path UserConfigDir();
+
+// Copies each shipped table (SSoCu.su, SCSu.su, SCoPu.su) from `from_dir`
+// (or its "data" subfolder) into `to_dir` where `to_dir` lacks it.
+// Failures are silent: a missing table reads as an empty one.
+void SeedShippedTables(const std::filesystem::path& from_dir,
+                       const std::filesystem::path& to_dir);
+
+// Whether a file can be created in `dir` by this process.
+bool IsWritableDir(const std::filesystem::path& dir);
+
+}  // namespace vigilog
