@@ -1,0 +1,118 @@
+// Executable and configuration folders on Linux and Windows.
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shlobj.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#include <fcntl.h>
+#endif
+
+namespace vigilog {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kShippedTables[] = {"SSoCu.su", "SCSu.su", "SCoPu.su"};
+constexpr const char* kAppFolder = "vigilog";
+
+}  // namespace
+
+fs::path ExecutableDir() {
+#ifdef _WIN32
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  return fs::path(buf).parent_path();
+#else
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path();
+#endif
+}
+
+bool IsWritableDir(const fs::path& dir) {
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return false;
+#ifdef _WIN32
+  // Access rights on Windows live in ACLs (and Program Files is virtualised
+  // for old programs): only an actual file creation tells.
+  const fs::path probe = dir / (L".vigilog-probe-" + std::to_wstring(GetCurrentProcessId()));
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+#else
+  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+#endif
+}
+
+fs::path UserConfigDir() {
+#ifdef _WIN32
+  PWSTR appdata = nullptr;
+  fs::path base;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appdata))) {
+    base = appdata;
+  }
+  CoTaskMemFree(appdata);
+  if (base.empty()) return {};
+  return base / kAppFolder;
+#else
+  // An XDG_CONFIG_HOME that is not absolute is invalid and must be ignored.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    return fs::path(xdg) / kAppFolder;
+  }
+  fs::path home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return {};
+  return home / ".config" / kAppFolder;
+#endif
+}
+
+void SeedShippedTables(const fs::path& from_dir, const fs::path& to_dir) {
+  std::error_code ec;
+  for (const char* name : kShippedTables) {
+    const fs::path target = to_dir / name;
+    if (fs::exists(target, ec)) continue;
+    for (const fs::path& source : {from_dir / name, from_dir / "data" / name}) {
+      if (fs::is_regular_file(source, ec)) {
+        fs::copy_file(source, target, fs::copy_options::skip_existing, ec);
+        break;
+      }
+    }
+  }
+}
+
+fs::path ConfigDir(const fs::path& override_dir) {
+  if (!override_dir.empty()) return override_dir;
+  const fs::path exe_dir = ExecutableDir();
+  if (IsWritableDir(exe_dir)) return exe_dir;
+  fs::path user_dir = UserConfigDir();
+  if (user_dir.empty()) return exe_dir;
+  std::error_code ec;
+  fs::create_directories(user_dir, ec);
+  SeedShippedTables(exe_dir, user_dir);
+  return user_dir;
+}
+
+}  // namespace vigilog
