@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "log/open_file_log.h"
 #include "log/parsed_log.h"
 #include "settings/options.h"
 #include "shots/frag_table.h"
@@ -15,6 +16,11 @@ namespace vigilog::app {
 struct AppState {
   std::filesystem::path config_dir;  // options.ini and the three tables
   ParsedLog log;
+  // What the last loading pass said beside the store: the two player lists,
+  // the entry of ListName to select, the nick caption, the button states and
+  // the edition text. Its own `log` is empty (the store moved into `log`);
+  // its list entries are views into `log`'s buffer.
+  LoadResult last_load;
   Options options;
   std::string frag_table_nick;  // nick of the FragTable shown
   std::string dossier_nick;     // nick of the dossier shown
