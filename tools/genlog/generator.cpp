@@ -3,6 +3,8 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lines.h"
 #include "players.h"
@@ -78,25 +80,49 @@ class Story {
     Emit();
   }
 
-  // A short first round with every line kind once, so that even a small log
-  // exercises the whole grammar.
+  // The first round holds every line kind at least once, so that even a
+  // small log exercises the whole grammar; its events are spread over the
+  // first lines among the ordinary ones.
+  enum class Planned { kKill, kSpecial, kChat, kObject, kBlocked, kBanned };
+  struct PlannedEvent {
+    Planned what;
+    int detail;  // dialect or special-kill kind
+  };
+
   void Opening() {
     ListPlayers();
-    for (int d : options_.dialects) {
-      const int killer = pool_.RandomOnline();
-      lines_.Kill(line_, d, killer, pool_.RandomOnline(killer));
-      Emit();
+    for (int d : options_.dialects) planned_.push_back({Planned::kKill, d});
+    for (int k = 0; k < kSpecialKillCount; ++k) planned_.push_back({Planned::kSpecial, k});
+    planned_.push_back({Planned::kChat, 0});
+    planned_.push_back({Planned::kObject, options_.dialects[0]});
+    planned_.push_back({Planned::kBlocked, 0});
+    planned_.push_back({Planned::kBanned, 0});
+    // A fixed shuffle of the plan, drawn from the story's own source.
+    for (std::size_t i = planned_.size(); i > 1; --i) {
+      std::swap(planned_[i - 1], planned_[rng_.Below(static_cast<std::uint32_t>(i))]);
     }
-    for (int k = 0; k < kSpecialKillCount; ++k) {
-      const int killer = pool_.RandomOnline();
-      lines_.Special(line_, static_cast<SpecialKill>(k), killer, pool_.RandomOnline(killer));
-      Emit();
+  }
+
+  void RunPlanned(const PlannedEvent& e) {
+    const int killer = pool_.RandomOnline();
+    switch (e.what) {
+      case Planned::kKill:
+        lines_.Kill(line_, e.detail, killer, pool_.RandomOnline(killer));
+        return Emit();
+      case Planned::kSpecial:
+        lines_.Special(line_, static_cast<SpecialKill>(e.detail), killer, pool_.RandomOnline(killer));
+        return Emit();
+      case Planned::kChat:
+        lines_.Chat(line_, killer);
+        return Emit();
+      case Planned::kObject:
+        lines_.ExcludedObjectKill(line_, e.detail, killer);
+        return Emit();
+      case Planned::kBlocked:
+        return Ban(0);
+      case Planned::kBanned:
+        return Ban(1);
     }
-    lines_.Chat(line_, pool_.RandomOnline());
-    Emit();
-    lines_.ExcludedObjectKill(line_, options_.dialects[0], pool_.RandomOnline());
-    Emit();
-    Ban();
   }
 
   void ListPlayers() {
@@ -108,13 +134,14 @@ class Story {
     }
   }
 
-  void Ban() {
+  // how: 0 blocked, 1 banned, 2 both in one line, -1 drawn.
+  void Ban(int how = -1) {
     const int p = pool_.RandomOnline();
-    const std::uint32_t how = rng_.Below(10);
-    if (how < 5) {
+    if (how < 0) how = rng_.Chance(0.1) ? 2 : static_cast<int>(rng_.Below(2));
+    if (how == 0) {
       lines_.Blocked(line_, p);
     } else {
-      lines_.Banned(line_, p, how == 9);
+      lines_.Banned(line_, p, how == 2);
     }
     Emit();
     lines_.Disconnect(line_, p);
@@ -144,6 +171,11 @@ class Story {
   void Step() {
     if (pool_.online().size() < 2) {
       ConnectNew();
+      return;
+    }
+    if (!planned_.empty() && rng_.Chance(0.25)) {
+      RunPlanned(planned_.back());
+      planned_.pop_back();
       return;
     }
     // Each event's share is a share of lines; an event that writes several
@@ -208,6 +240,7 @@ class Story {
   PlayerPool pool_;
   LineMaker lines_;
   std::string line_;
+  std::vector<PlannedEvent> planned_;
 };
 
 }  // namespace

@@ -15,27 +15,19 @@ constexpr const char* kLevels[] = {"mp_agroprom", "mp_darkvalley", "mp_lost_vill
                                    "mp_railroad",  "mp_rostok",     "mp_factory",      "mp_workshop",
                                    "mp_military_1", "mp_bath",      "mp_atp",          "mp_limansk"};
 
+// "#" stands for a small number, "$" for a large one.
 constexpr std::string_view kEngine[] = {
-    "* MEMORY USAGE: 412836 K",
-    "* [win32]: free[1843512 K], reserved[201344 K], committed[2149668 K]",
-    "* [x-ray]: economy: strings[3924 K], smem[7321 K]",
-    "* phase time: 24 ms",
-    "* phase cmem: 418232 K",
-    "* GameSpy: Server is ready",
-    "! Can't find game object for ID [65535]",
-    "- Round started",
-    "- Round ended",
-    "* Team score: 12 : 9",
+    "* MEMORY USAGE: $ K",
+    "* [win32]: free[$ K], reserved[$ K], committed[$ K]",
+    "* [x-ray]: economy: strings[# K], smem[# K]",
+    "* phase time: # ms",
+    "* phase cmem: $ K",
+    "! Can't find game object for ID [#]",
+    "* Artefact spawned at rpoint #",
+    "* Bandwidth: # bytes/sec",
     "! Unknown command: sv_gamespy",
-    "* Artefact spawned",
-    "* Artefact captured",
-    "- vote started: sv_changelevel",
-    "- vote failed",
-    "* Server: anticheat check passed",
-    "* Bandwidth: 24576 bytes/sec",
-    "! Player update queue full, dropping 3 packets",
-    "* Respawn wave in 10 sec",
-    "- Warmup ended",
+    "* GameSpy: Server is ready",
+    "! Player update queue full, dropping # packets",
 };
 
 constexpr std::string_view kChat[] = {
@@ -185,7 +177,19 @@ void LineMaker::BuildLine(std::string& out, int build) {
   out += build == 3312 ? kDates[0] : build == 3795 ? kDates[1] : build == 3967 ? kDates[3] : kDates[2];
 }
 
-void LineMaker::EngineLine(std::string& out) { out += kEngine[rng_.Below(std::size(kEngine))]; }
+void LineMaker::EngineLine(std::string& out) {
+  // Numbers vary as in real status lines.
+  const std::string_view shape = kEngine[rng_.Below(std::size(kEngine))];
+  for (char c : shape) {
+    if (c == '#') {
+      Put(out, rng_.Between(1, 4000));
+    } else if (c == '$') {
+      Put(out, rng_.Between(150000, 2400000));
+    } else {
+      out.push_back(c);
+    }
+  }
+}
 
 const char* LineMaker::RandomLevel() { return rng_.Pick(kLevels); }
 
