@@ -1,0 +1,62 @@
+// An index of one loaded log for the dossier: built once per load (one pass
+// over KillLines, SessionLines and SpecialKillLines, fit for a background
+// thread), it answers each dossier without walking the stores again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "log/parsed_log.h"
+
+namespace vigilog {
+
+class PlayerIndex {
+ public:
+  // Reads `log` only while building; afterwards it must be used with the same
+  // unchanged `log` (line numbers refer to its stores).
+  explicit PlayerIndex(const ParsedLog& log);
+
+  // Numbers of the session lines whose nick pattern gives `nick`, in order.
+  const std::vector<std::uint32_t>& SessionLinesOf(std::string_view nick) const;
+  // Numbers of the session lines containing "name: " + nick + ")," or
+  // "name : " + nick + "),", in order; nullopt for a nick that contains "),",
+  // which only a walk answers.
+  std::optional<std::vector<std::uint32_t>> NamedSessionLines(std::string_view nick) const;
+  // Numbers of the session lines in which `value` stands as a whole value, in
+  // order; nullopt for a value the index does not keep (short values).
+  std::optional<std::vector<std::uint32_t>> SessionLinesWithValue(std::string_view value) const;
+  // The nick each session line names (group 2 of the nick pattern).
+  std::string_view SessionLineNick(std::uint32_t line) const { return session_nick_[line]; }
+
+  // KillLines beginning with nick + " [", containing " killed by " + nick +
+  // " from ", and the deaths of the dossier; nullopt when the nick contains the
+  // token the index cuts at, for a walk to answer.
+  std::optional<std::uint32_t> Hits(std::string_view nick) const;
+  std::optional<std::uint32_t> Kills(std::string_view nick) const;
+  std::optional<std::uint32_t> Deaths(std::string_view nick) const;
+
+  // Numbers of the SpecialKillLines whose text up to the first blank equals
+  // `first_word`, in order.
+  const std::vector<std::uint32_t>& SpecialLinesStartingWith(std::string_view first_word) const;
+
+  // Whether this index keeps `value` (see SessionLinesWithValue).
+  static bool IsIndexedValue(std::string_view value);
+
+ private:
+  using LineMap = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
+  using CountMap = std::unordered_map<std::string_view, std::uint32_t>;
+
+  std::vector<std::string_view> session_nick_;
+  LineMap session_by_nick_;
+  LineMap named_session_;
+  LineMap value_lines_;
+  CountMap hits_;
+  CountMap kills_;
+  CountMap deaths_;
+  LineMap special_by_first_word_;
+};
+
+}  // namespace vigilog

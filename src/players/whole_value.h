@@ -1,0 +1,52 @@
+// Hashes and IP addresses found in a line only as whole values: an occurrence
+// counts when no letter, digit or "." touches it on either side, so the IP
+// 1.2.3.4 is not found inside 11.2.3.45 and a hash not inside a longer one.
+#pragma once
+
+#include <string_view>
+
+namespace vigilog {
+
+// A character that continues a value: an ASCII or other letter or digit, or ".".
+bool IsValueChar(char32_t cp);
+
+// Whether `value` occurs in `line` with no value character directly before or
+// after it. An empty value never occurs.
+bool ContainsWholeValue(std::string_view line, std::string_view value);
+
+// Calls `visit(run)` for every maximal run of value characters of `line`. A
+// value made only of value characters occurs whole exactly where it equals a run.
+template <class Visit>
+void ForEachValueRun(std::string_view line, Visit visit);
+
+namespace detail {
+// Decodes the code point at `pos` (malformed bytes give U+FFFD) and its length.
+char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t* length);
+}  // namespace detail
+
+template <class Visit>
+void ForEachValueRun(std::string_view line, Visit visit) {
+  std::size_t pos = 0;
+  std::size_t run_start = std::string_view::npos;
+  while (pos < line.size()) {
+    std::size_t len = 1;
+    unsigned char c = static_cast<unsigned char>(line[pos]);
+    bool value_char;
+    if (c < 0x80) {
+      value_char = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '.';
+    } else {
+      value_char = IsValueChar(detail::DecodeAt(line, pos, &len));
+    }
+    if (value_char) {
+      if (run_start == std::string_view::npos) run_start = pos;
+    } else if (run_start != std::string_view::npos) {
+      visit(line.substr(run_start, pos - run_start));
+      run_start = std::string_view::npos;
+    }
+    pos += len;
+  }
+  if (run_start != std::string_view::npos) visit(line.substr(run_start));
+}
+
+}  // namespace vigilog
