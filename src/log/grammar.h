@@ -3,6 +3,7 @@
 // special-kill lines. Every reader of stored lines uses these definitions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,9 @@ std::string_view StripConsoleMarkers(std::string_view line, bool hit_line);
 // Special-kill markers (kind 10).
 bool IsSpecialKillLine(std::string_view line);
 
-// The build of a build line, or 0 when `line` is not one.
-int ParseBuildLine(std::string_view line);
+// The build of a build line (contains "'xrCore' build" and matches
+// ".xrCore.\sbuild\s(\d{4})"), or nullopt when `line` is not one.
+std::optional<int> ParseBuildLine(std::string_view line);
 
 // Line 1 of a signed log contains "----- BEGIN STALKER LOG \".
 bool IsSignedLogHeader(std::string_view line1);

@@ -1,0 +1,381 @@
+#include "log/decode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "text/cp1251.h"
+
+namespace vigilog {
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{4} << 20;
+
+bool HasPrefix(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+
+std::size_t MarkLength(LogEncoding e) {
+  switch (e) {
+    case LogEncoding::kUtf8Bom: return 3;
+    case LogEncoding::kUtf16Le:
+    case LogEncoding::kUtf16Be: return 2;
+    default: return 0;
+  }
+}
+
+// A byte-wise UTF-8 validator, so that a sequence may straddle two blocks.
+class Utf8Validator {
+ public:
+  bool ok() const { return ok_; }
+  bool non_ascii() const { return non_ascii_; }
+  void Feed(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (ok_ && i < n) {
+      if (need_ == 0) {
+        // Plain ASCII runs, eight bytes at a time.
+        while (i + 8 <= n) {
+          std::uint64_t w;
+          std::memcpy(&w, p + i, 8);
+          if (w & 0x8080808080808080ull) break;
+          i += 8;
+        }
+        if (i >= n) break;
+      }
+      Step(p[i++]);
+    }
+  }
+  bool Finish() {
+    if (need_ != 0) ok_ = false;
+    return ok_;
+  }
+
+ private:
+  void Step(unsigned char c) {
+    if (need_ == 0) {
+      if (c < 0x80) return;
+      non_ascii_ = true;
+      lo_ = 0x80, hi_ = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) need_ = 1;
+      else if (c == 0xE0) need_ = 2, lo_ = 0xA0;
+      else if (c >= 0xE1 && c <= 0xEF) need_ = 2, hi_ = c == 0xED ? 0x9F : 0xBF;
+      else if (c == 0xF0) need_ = 3, lo_ = 0x90;
+      else if (c >= 0xF1 && c <= 0xF3) need_ = 3;
+      else if (c == 0xF4) need_ = 3, hi_ = 0x8F;
+      else ok_ = false;
+      return;
+    }
+    if (c < lo_ || c > hi_) {
+      ok_ = false;
+      return;
+    }
+    --need_;
+    lo_ = 0x80, hi_ = 0xBF;
+  }
+  bool ok_ = true;
+  bool non_ascii_ = false;
+  int need_ = 0;
+  unsigned char lo_ = 0x80, hi_ = 0xBF;
+};
+
+// Bytes of Windows-1251 whose character takes three bytes in UTF-8 (all
+// other high bytes take two).
+bool Cp1251TakesThree(unsigned char c) {
+  switch (c) {
+    case 0x82: case 0x84: case 0x85: case 0x86: case 0x87: case 0x88: case 0x89: case 0x8B:
+    case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: case 0x99:
+    case 0x9B: case 0xB9:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Decodes blocks of one encoding; keeps the bytes of a character cut by the
+// end of a block for the next one.
+class StreamDecoder {
+ public:
+  explicit StreamDecoder(LogEncoding e) : encoding_(e) {}
+
+  void Feed(std::string_view in, std::string& out) {
+    switch (encoding_) {
+      case LogEncoding::kCp1251: AppendCp1251AsUtf8(in, out); return;
+      case LogEncoding::kUtf8: out.append(in); return;
+      case LogEncoding::kUtf8Bom: FeedUtf8(in, out, false); return;
+      case LogEncoding::kUtf16Le:
+      case LogEncoding::kUtf16Be: FeedUtf16(in, out); return;
+    }
+  }
+
+  void Finish(std::string& out) {
+    if (encoding_ == LogEncoding::kUtf8Bom) {
+      FeedUtf8({}, out, true);
+    } else if (encoding_ == LogEncoding::kUtf16Le || encoding_ == LogEncoding::kUtf16Be) {
+      if (high_surrogate_) AppendUtf8(0xFFFD, out);
+      if (!carry_.empty()) AppendUtf8(0xFFFD, out);  // an odd last byte
+      high_surrogate_ = 0;
+      carry_.clear();
+    }
+  }
+
+ private:
+  // Valid sequences are copied; every other byte becomes U+FFFD. A sequence
+  // cut by the end of a block waits in `carry_` for the next block.
+  void FeedUtf8(std::string_view in, std::string& out, bool last) {
+    std::string joined;
+    std::string_view s = in;
+    if (!carry_.empty()) {
+      joined = carry_;
+      joined.append(in);
+      s = joined;
+      carry_.clear();
+    }
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) {
+        const std::size_t start = i;
+        while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+        out.append(s.data() + start, i - start);
+        continue;
+      }
+      const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (i + len > s.size() && !last) {
+        carry_.assign(s.substr(i));
+        return;
+      }
+      if (i + len <= s.size() && IsValidUtf8(s.substr(i, len))) {
+        out.append(s.data() + i, len);
+        i += len;
+      } else {
+        AppendUtf8(0xFFFD, out);
+        ++i;
+      }
+    }
+  }
+
+  void FeedUtf16(std::string_view in, std::string& out) {
+    std::size_t i = 0;
+    auto unit = [&](unsigned char a, unsigned char b) -> char32_t {
+      return encoding_ == LogEncoding::kUtf16Le ? (char32_t(b) << 8 | a) : (char32_t(a) << 8 | b);
+    };
+    if (!carry_.empty() && !in.empty()) {
+      Unit(unit(static_cast<unsigned char>(carry_[0]), static_cast<unsigned char>(in[0])), out);
+      carry_.clear();
+      i = 1;
+    }
+    for (; i + 1 < in.size(); i += 2) {
+      const char32_t u = unit(static_cast<unsigned char>(in[i]), static_cast<unsigned char>(in[i + 1]));
+      if (u < 0x80 && !high_surrogate_) {
+        out.push_back(static_cast<char>(u));
+      } else {
+        Unit(u, out);
+      }
+    }
+    if (i < in.size()) carry_.assign(1, in[i]);
+  }
+
+  void Unit(char32_t u, std::string& out) {
+    if (high_surrogate_) {
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (u - 0xDC00), out);
+        high_surrogate_ = 0;
+        return;
+      }
+      AppendUtf8(0xFFFD, out);
+      high_surrogate_ = 0;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      high_surrogate_ = u;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      AppendUtf8(0xFFFD, out);
+    } else {
+      AppendUtf8(u, out);
+    }
+  }
+
+  LogEncoding encoding_;
+  std::string carry_;
+  char32_t high_surrogate_ = 0;
+};
+
+std::string SystemErrorText(int err) {
+  return std::generic_category().message(err ? err : EIO);
+}
+
+}  // namespace
+
+LogEncoding DetectEncoding(std::string_view bytes) {
+  if (HasPrefix(bytes, "\xEF\xBB\xBF")) return LogEncoding::kUtf8Bom;
+  if (HasPrefix(bytes, "\xFF\xFE")) return LogEncoding::kUtf16Le;
+  if (HasPrefix(bytes, "\xFE\xFF")) return LogEncoding::kUtf16Be;
+  Utf8Validator v;
+  v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return v.Finish() && v.non_ascii() ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
+}
+
+std::string DecodeLogBytes(std::string_view bytes) {
+  const LogEncoding e = DetectEncoding(bytes);
+  bytes.remove_prefix(MarkLength(e));
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  StreamDecoder d(e);
+  d.Feed(bytes, out);
+  d.Finish(out);
+  return out;
+}
+
+void IndexLines(LogText& text, std::size_t from) {
+  const char* base = text.utf8.data();
+  const std::size_t n = text.utf8.size();
+  std::size_t start = from;
+  auto add = [&](std::size_t b, std::size_t e) {
+    // A line beyond the 32-bit length of the index is cut into pieces.
+    constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+    while (e - b > kMax) {
+      text.line_starts.push_back(b);
+      text.line_lengths.push_back(static_cast<std::uint32_t>(kMax));
+      b += kMax;
+    }
+    text.line_starts.push_back(b);
+    text.line_lengths.push_back(static_cast<std::uint32_t>(e - b));
+  };
+  std::size_t i = from;
+  while (i < n) {
+    const char c = base[i];
+    if (c == '\n' || c == '\r') {
+      add(start, i);
+      i += (c == '\r' && i + 1 < n && base[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) add(start, n);
+}
+
+LogText MakeLogText(std::string_view file_bytes) {
+  LogText t;
+  t.utf8 = DecodeLogBytes(file_bytes);
+  IndexLines(t);
+  return t;
+}
+
+bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::string& error,
+                 const std::function<void(double)>& progress, const std::atomic<bool>* stop) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = SystemErrorText(EISDIR);
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno ? errno : ENOENT);
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const auto end_pos = in.tellg();
+  in.seekg(0, std::ios::beg);
+  const std::uint64_t size = end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0;
+
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  auto read_block = [&](std::size_t& got) -> bool {
+    errno = 0;
+    in.read(block.get(), kBlock);
+    got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) {
+      error = SystemErrorText(errno);
+      return false;
+    }
+    return true;
+  };
+  auto report = [&](double f) {
+    if (progress) progress(f);
+  };
+  auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
+
+  // Pass 1: the encoding and the exact size of the decoded text, so that the
+  // second pass decodes into a buffer that never has to grow.
+  std::string head;
+  Utf8Validator validator;
+  std::uint64_t high = 0, three = 0, total = 0;
+  int reports = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (!read_block(got)) return false;
+    if (got == 0) break;
+    if (head.size() < 3) head.append(block.get(), std::min<std::size_t>(got, 3 - head.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(block.get());
+    validator.Feed(p, got);
+    std::size_t i = 0;
+    while (i < got) {
+      while (i + 8 <= got) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      for (const std::size_t stop_at = std::min(got, i + 8); i < stop_at; ++i) {
+        if (p[i] >= 0x80) {
+          ++high;
+          three += Cp1251TakesThree(p[i]);
+        }
+      }
+    }
+    total += got;
+    if (size > 0) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(total) / static_cast<double>(size));
+      if (r > reports) report(0.5 * (reports = r) / 100.0);
+    }
+    if (stopped()) return false;
+    if (in.eof()) break;
+  }
+  LogEncoding encoding = DetectEncoding(head);
+  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+    encoding = validator.Finish() && validator.non_ascii() ? LogEncoding::kUtf8
+                                                           : LogEncoding::kCp1251;
+  }
+  std::uint64_t out_size = total;
+  if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
+  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
+    out_size = total / 2 * 3 + 3;
+  utf8.clear();
+  utf8.shrink_to_fit();
+  utf8.reserve(static_cast<std::size_t>(out_size));
+
+  // Pass 2: decode block by block straight into the final buffer.
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  StreamDecoder decoder(encoding);
+  std::size_t skip = MarkLength(encoding);
+  std::uint64_t done = 0;
+  reports = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (!read_block(got)) return false;
+    if (got == 0) break;
+    std::string_view chunk(block.get(), got);
+    const std::size_t s = std::min(skip, chunk.size());
+    chunk.remove_prefix(s);
+    skip -= s;
+    decoder.Feed(chunk, utf8);
+    done += got;
+    if (total > 0) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+      if (r > reports) report(0.5 + 0.5 * (reports = r) / 100.0);
+    }
+    if (stopped()) return false;
+    if (in.eof()) break;
+  }
+  decoder.Finish(utf8);
+  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be) utf8.shrink_to_fit();
+  return true;
+}
+
+}  // namespace vigilog

@@ -1,0 +1,368 @@
+// The loading pass: read and decode, classify the lines on up to two threads
+// (two halves split at a line end, merged in order), then settle the lists and
+// the edition.
+#include "log/open_file_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+#include "log/collation.h"
+#include "log/decode.h"
+#include "log/extractors.h"
+#include "log/grammar.h"
+#include "log/token_scan.h"
+
+namespace vigilog {
+namespace {
+
+// What one worker gathers from its range of lines, in file order.
+struct Partial {
+  std::vector<std::uint64_t> line_starts;
+  std::vector<std::uint32_t> line_lengths;
+  std::vector<std::string_view> kill, session, chat, ban, special;
+  std::vector<std::string_view> names;  // distinct (byte for byte), first seen first
+  std::vector<std::pair<std::string_view, std::string_view>> identities;  // killer, hash
+  int kill_format = 0;                  // of the last kill line; 0: none
+  std::optional<int> game_build;        // of the last build line
+  bool stopped = false;
+};
+
+class Worker {
+ public:
+  Worker(const char* base, bool signed_log, Partial& out) : base_(base), signed_(signed_log), out_(out) {}
+
+  // Classifies the lines of [begin, end); `progress` (may be empty) gets the
+  // share done of this range.
+  void Run(const char* begin, const char* end, const LoadProgress& progress,
+           const std::atomic<bool>* stop) {
+    detail::TokenHits hits;
+    const std::size_t range = static_cast<std::size_t>(end - begin);
+    constexpr int kReports = 200;
+    const std::size_t step = std::max<std::size_t>(range / kReports, 1);
+    const char* next_report = begin + step;
+    const char* p = begin;
+    while (p < end) {
+      const char* line_end = detail::ScanLine(p, end, hits);
+      const std::string_view line(p, static_cast<std::size_t>(line_end - p));
+      AddIndex(static_cast<std::uint64_t>(p - base_), line.size());
+      if (hits.mask != 0) Handle(line, hits);
+      if (line_end < end) {
+        p = line_end + ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n') ? 2 : 1);
+      } else {
+        p = end;
+      }
+      if (p >= next_report) {
+        next_report = p + step;
+        if (stop && stop->load(std::memory_order_relaxed)) {
+          out_.stopped = true;
+          return;
+        }
+        if (progress) progress(static_cast<double>(p - begin) / static_cast<double>(range));
+      }
+    }
+  }
+
+ private:
+  void AddIndex(std::uint64_t start, std::size_t length) {
+    // The index keeps 32-bit lengths: a longer line is indexed in pieces.
+    constexpr std::size_t kMax = 0xFFFFFFFFu;
+    while (length > kMax) {
+      out_.line_starts.push_back(start);
+      out_.line_lengths.push_back(static_cast<std::uint32_t>(kMax));
+      start += kMax;
+      length -= kMax;
+    }
+    out_.line_starts.push_back(start);
+    out_.line_lengths.push_back(static_cast<std::uint32_t>(length));
+  }
+
+  void AddName(std::string_view name) {
+    // Most kill lines repeat nicks already seen: a hash lookup keeps them away
+    // from the collation, which only sees each distinct text once.
+    if (seen_.insert(name).second) out_.names.push_back(name);
+  }
+
+  void Handle(std::string_view line, const detail::TokenHits& hits) {
+    const LineClass c = detail::Decide(line, hits);
+    if (c.build) {
+      if (const auto build = ParseBuildLine(line)) out_.game_build = build;
+    }
+    if (c.connect) AddName(ExtractConnectNick(line));
+    if (c.hit_dialect != 0) {
+      out_.kill_format = c.hit_dialect;
+      out_.kill.push_back(c.hit_line);
+      AddName(ExtractKiller(c.hit_line, c.hit_dialect));
+    }
+    if (c.him_dialect != 0) {
+      out_.kill_format = c.him_dialect;
+      out_.kill.push_back(c.him_line);
+      const std::string_view killer = ExtractKiller(c.him_line, c.him_dialect);
+      AddName(killer);
+      AddName(ExtractVictim(c.him_line));
+      if (signed_) {
+        const std::string_view hash = HashToken(c.him_line);
+        if (!hash.empty()) out_.identities.emplace_back(killer, hash);
+      }
+    }
+    if (c.dst) {
+      out_.kill_format = 5;
+      out_.kill.push_back(c.dst_line);
+      AddName(ExtractKiller(c.dst_line, 5));
+      AddName(ExtractVictim(c.dst_line));
+    }
+    if (c.blocked) {
+      AddName(c.line);
+      out_.ban.push_back(c.line);
+    }
+    if (c.session) {
+      out_.session.push_back(c.line);
+      const std::string_view nick = SessionNick(c.line);
+      if (!nick.empty()) AddName(nick);
+    }
+    if (c.chat) out_.chat.push_back(c.line);
+    if (c.banned) out_.ban.push_back(c.line);
+    if (c.special) out_.special.push_back(c.line);
+  }
+
+  const char* base_;
+  bool signed_;
+  Partial& out_;
+  std::unordered_set<std::string_view> seen_;
+};
+
+template <typename T>
+void AppendTo(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to.swap(from);
+  } else {
+    to.insert(to.end(), from.begin(), from.end());
+  }
+  std::vector<T>().swap(from);
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// Where the second half starts: after the first line end at or past the middle.
+std::size_t SplitPoint(std::string_view text) {
+  std::size_t i = text.size() / 2;
+  while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  if (i >= text.size()) return text.size();
+  if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return i + 2;
+  return i + 1;
+}
+
+LoadResult ReadError(std::string message) {
+  LoadResult r;
+  r.status = LoadStatus::kReadError;
+  r.message = std::move(message);
+  return r;
+}
+
+}  // namespace
+
+std::string EditionText(int game_build, bool by_hand) {
+  const char* name = nullptr;
+  switch (game_build) {
+    case 3312: name = "Тень Чернобыля"; break;
+    case 3795: name = "Чистое Небо"; break;
+    case 3967: name = "Зов Припяти"; break;
+    default:
+      return "Неизвестная игра (build " + std::to_string(game_build) + ")";
+  }
+  if (by_hand) return std::string(name) + " (ручн. выб.)";
+  return std::string(name) + " (build " + std::to_string(game_build) + ")";
+}
+
+std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path) {
+  const std::string name = PathText(path.filename());
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  if (ext == ".log" || ext == ".txt") return std::nullopt;
+  LoadResult r;
+  r.status = LoadStatus::kWrongExtension;
+  r.message_title = "Неверный файл";
+  r.message = "Выбранный файл имеет расширение '" + ext + "' и не является логом.\r" +
+              "Выберите файл с расширением '.log' или '.txt'";
+  return r;
+}
+
+LoadResult OpenFileLog(const LoadRequest& request) {
+  if (auto refused = CheckLogExtension(request.path)) return std::move(*refused);
+
+  auto report = [&](double f) {
+    if (request.progress) request.progress(f);
+  };
+  LoadResult result;
+  try {
+    auto text = std::make_shared<LogText>();
+    std::string error;
+    // Reading takes about a third of the pass, classifying the rest.
+    if (!ReadLogFile(request.path, text->utf8, error,
+                     [&](double f) { report(f / 3); }, request.stop)) {
+      if (request.stop && request.stop->load()) {
+        LoadResult r;
+        r.status = LoadStatus::kStopped;
+        return r;
+      }
+      return ReadError(error);
+    }
+
+    const std::string_view all(text->utf8);
+    const std::string_view line1 = all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
+    const bool signed_log = !all.empty() && IsSignedLogHeader(line1);
+
+    // Two halves on two threads when there is enough to share.
+    int threads = request.threads > 0 ? request.threads
+                                      : static_cast<int>(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t split = threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all) : all.size();
+    Partial first, second;
+    Worker w1(all.data(), signed_log, first);
+    Worker w2(all.data(), signed_log, second);
+    std::exception_ptr second_error;
+    std::thread helper;
+    if (split < all.size()) {
+      helper = std::thread([&] {
+        try {
+          w2.Run(all.data() + split, all.data() + all.size(), {}, request.stop);
+        } catch (...) {
+          second_error = std::current_exception();
+        }
+      });
+    }
+    try {
+      w1.Run(all.data(), all.data() + split, [&](double f) { report(1.0 / 3 + f * 2 / 3); },
+             request.stop);
+    } catch (...) {
+      if (helper.joinable()) helper.join();
+      throw;
+    }
+    if (helper.joinable()) helper.join();
+    if (second_error) std::rethrow_exception(second_error);
+    if (first.stopped || second.stopped) {
+      LoadResult r;
+      r.status = LoadStatus::kStopped;
+      return r;
+    }
+
+    // Merge the halves in file order.
+    AppendTo(first.line_starts, second.line_starts);
+    AppendTo(first.line_lengths, second.line_lengths);
+    text->line_starts = std::move(first.line_starts);
+    text->line_lengths = std::move(first.line_lengths);
+    ParsedLog& log = result.log;
+    log.current_log_path = PathText(request.path);
+    AppendTo(first.kill, second.kill);
+    AppendTo(first.chat, second.chat);
+    AppendTo(first.ban, second.ban);
+    AppendTo(first.special, second.special);
+    AppendTo(first.session, second.session);
+    log.kill_lines = std::move(first.kill);
+    log.chat_lines = std::move(first.chat);
+    log.ban_lines = std::move(first.ban);
+    log.special_kill_lines = std::move(first.special);
+    log.kill_format = second.kill_format ? second.kill_format
+                      : first.kill_format ? first.kill_format
+                                          : request.kill_format;
+    const std::optional<int> build_line = second.game_build ? second.game_build : first.game_build;
+    log.game_build = build_line ? *build_line : request.game_build;
+    log.signed_log = signed_log;
+    if (signed_log) log.signature_date = "Дата создания:" + std::string(SignatureStamp(line1));
+
+    // PlayerNames: every distinct text once, in first-seen order, to the collation.
+    const Collator collator(request.collation_locale);
+    {
+      std::vector<std::string_view> names = std::move(first.names);
+      std::unordered_set<std::string_view> seen(names.begin(), names.end());
+      for (std::string_view n : second.names) {
+        if (seen.insert(n).second) names.push_back(n);
+      }
+      log.player_names = CollatedUnique(collator, std::move(names));
+      // Extractors that found nothing added the empty text; it goes now.
+      std::erase_if(log.player_names, [](std::string_view s) { return s.empty(); });
+    }
+
+    if (signed_log) {
+      AppendTo(first.identities, second.identities);
+      std::vector<std::string> pool;
+      std::unordered_set<std::string> seen;
+      for (const auto& [killer, hash] : first.identities) {
+        std::string line = MakeIdentityLine(killer, hash);
+        if (seen.insert(line).second) pool.push_back(std::move(line));
+      }
+      std::vector<std::string_view> order(pool.begin(), pool.end());
+      order = CollatedUnique(collator, std::move(order));
+      auto lines = std::make_shared<std::vector<std::string>>(order.begin(), order.end());
+      log.session_lines.assign(lines->begin(), lines->end());
+      log.identity_lines = std::move(lines);
+    } else {
+      log.session_lines = std::move(first.session);
+    }
+    log.buffer = std::move(text);
+
+    // The two player lists.
+    if (log.kill_format != 0) {
+      result.list_name.reserve(log.player_names.size() + 1);
+      result.list_name.push_back(kAllPlayers);
+      result.list_name.insert(result.list_name.end(), log.player_names.begin(), log.player_names.end());
+      result.list_name2 = log.player_names;
+      result.list_name_selected = 0;
+      for (std::size_t i = 0; i < result.list_name.size(); ++i) {
+        if (result.list_name[i] == request.reselect_nick) result.list_name_selected = static_cast<int>(i);
+      }
+      result.nick_caption = "Ники игроков (" + std::to_string(result.list_name.size() - 1) + " чел.)";
+      result.all_frags_enabled = true;
+    } else {
+      result.list_name = {kUnknownController};
+      result.list_name2 = {kUnknownController};
+      result.nick_caption = "Ники игроков";
+      result.save_disabled = true;
+    }
+
+    // The edition.
+    bool by_hand = !build_line && request.game_build != 0 && request.game_build_by_hand;
+    if (log.game_build == 0) {
+      const EditionSettings& s = request.edition;
+      if (s.showgame) {
+        if (request.choose_edition) {
+          const EditionChoice choice = request.choose_edition();
+          log.game_build = choice.game_build;
+          by_hand = true;
+          EditionSettings changed;
+          changed.showgame = !choice.dont_ask_again;
+          if (choice.dont_ask_again) {
+            changed.defsoc = choice.game_build == 3312;
+            changed.defcs = choice.game_build == 3795;
+            changed.defcop = choice.game_build == 3967;
+          }
+          result.new_edition_settings = changed;
+        } else {
+          result.edition_unsettled = true;
+        }
+      } else if (s.defsoc || s.defcs || s.defcop) {
+        log.game_build = s.defsoc ? 3312 : s.defcs ? 3795 : 3967;
+        by_hand = true;
+      }
+    }
+    result.game_build_by_hand = by_hand;
+    result.edition_text = EditionText(log.game_build, by_hand);
+    result.start_verification = signed_log;
+    result.start_scan = request.hlhit || request.hlhim;
+    report(1.0);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return ReadError(std::generic_category().message(ENOMEM));
+  } catch (const std::length_error&) {
+    return ReadError(std::generic_category().message(EFBIG));
+  }
+}
+
+}  // namespace vigilog
