@@ -78,14 +78,16 @@ class IniDocument {
 
  private:
   struct Line {
-    std::string raw;       // bytes as in the file, without the line end
-    std::string ending;    // "\r\n", "\n", "\r" or "" (last line)
+    std::string raw;     // bytes as in the file, without the line end
+    std::string ending;  // the line end as in the file; empty on a last line without one
+    std::string text;    // `raw` decoded to UTF-8
   };
   using KeyIndex = std::unordered_map<std::string, std::string, IniNameHash, IniNameEqual>;
 
   void Reindex();
   std::string Decode(std::string_view raw) const;
   std::string Encode(std::string_view utf8) const;
+  Line MakeLine(std::string raw, std::string ending) const;
   void SwitchToUtf16();
 
   IniEncoding encoding_ = IniEncoding::kCp1251;
