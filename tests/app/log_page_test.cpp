@@ -1,0 +1,188 @@
+// Page "Просмотр оригинального лога": enabled states, open versus refresh,
+// the find command and its dialog, the colour mode and `asconsole`.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/find_dialog.h"
+#include "app/log_page.h"
+#include "app/log_view.h"
+#include "log_text_fixture.h"
+
+using namespace vigilog::app;
+using vigilog::app::testing::MakeLogText;
+
+class LogPageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void ButtonsWaitForTheFirstOpen();
+  void RefreshKeepsTheViewAndOpenReplacesIt();
+  void ModeFollowsTheToggleAndTheSetting();
+  void FindNeedsThePageAndText();
+  void FindForwardsAndBackwards();
+  void FindNothingSaysSoAndKeepsTheSelection();
+
+ private:
+  // Runs one find-next through the dialog and waits for its end.
+  bool FindNext(const QString& text, bool down, bool match_case = false, bool whole_word = false);
+
+  AppState* state_ = nullptr;
+  LogPage* page_ = nullptr;
+};
+
+void LogPageTest::init() {
+  state_ = new AppState;
+  page_ = new LogPage(*state_);
+  page_->resize(500, 300);
+}
+
+void LogPageTest::cleanup() {
+  delete page_;
+  delete state_;
+}
+
+void LogPageTest::ButtonsWaitForTheFirstOpen() {
+  QVERIFY(!page_->console_action()->isEnabled());
+  QVERIFY(!page_->find_action()->isEnabled());
+  QCOMPARE(page_->find_action()->toolTip(), QStringLiteral("Ctrl+F"));
+  QVERIFY(!page_->view()->copy_action()->isVisible());
+  state_->log.buffer = MakeLogText({"a", "b"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QVERIFY(page_->console_action()->isEnabled());
+  QVERIFY(page_->find_action()->isEnabled());
+  QVERIFY(page_->view()->copy_action()->isVisible());
+}
+
+void LogPageTest::RefreshKeepsTheViewAndOpenReplacesIt() {
+  auto first = MakeLogText({"first"});
+  state_->log.buffer = first;
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QCOMPARE(page_->view()->text().get(), first.get());
+  state_->log.buffer = MakeLogText({"refreshed"});
+  page_->OnLogLoaded();  // a refresh: no clear before it
+  QCOMPARE(page_->view()->text().get(), first.get());
+  auto second = MakeLogText({"second"});
+  state_->log.buffer = second;
+  page_->OnLogCleared();
+  QVERIFY(!page_->view()->HasText());
+  page_->OnLogLoaded();
+  QCOMPARE(page_->view()->text().get(), second.get());
+}
+
+void LogPageTest::ModeFollowsTheToggleAndTheSetting() {
+  QVERIFY(!page_->ConsoleMode());
+  page_->SetConsoleMode(true);  // start-up with asconsole=1, before any log
+  QVERIFY(page_->console_action()->isChecked());
+  QVERIFY(page_->view()->console_mode());
+  QVERIFY(state_->options.asconsole);
+  state_->log.buffer = MakeLogText({"a"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QVERIFY(page_->view()->console_mode());  // an open keeps the mode
+  page_->console_action()->trigger();
+  QVERIFY(!page_->view()->console_mode());
+  QVERIFY(!state_->options.asconsole);
+  // A page made with asconsole on starts in console mode.
+  AppState other;
+  other.options.asconsole = true;
+  LogPage page(other);
+  QVERIFY(page.ConsoleMode());
+}
+
+void LogPageTest::FindNeedsThePageAndText() {
+  page_->Find();  // hidden and empty
+  QVERIFY(!page_->find_dialog()->isVisible());
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  page_->Find();  // shown but empty
+  QVERIFY(!page_->find_dialog()->isVisible());
+  state_->log.buffer = MakeLogText({"Raven killed Wolf"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->view()->Select(TextPos{0, 6}, TextPos{0, 12});
+  page_->hide();
+  page_->Find();  // another page is shown
+  QVERIFY(!page_->find_dialog()->isVisible());
+  page_->show();
+  page_->Find();
+  QVERIFY(page_->find_dialog()->isVisible());
+  QCOMPARE(page_->find_dialog()->SearchText(), QStringLiteral("killed"));
+  QVERIFY(page_->find_dialog()->down_button()->isChecked());
+  QVERIFY(!page_->find_dialog()->match_case_box()->isChecked());
+  QVERIFY(!page_->find_dialog()->whole_word_box()->isChecked());
+}
+
+bool LogPageTest::FindNext(const QString& text, bool down, bool match_case, bool whole_word) {
+  FindDialog* dialog = page_->find_dialog();
+  dialog->text_edit()->setText(text);
+  (down ? dialog->down_button() : dialog->up_button())->setChecked(true);
+  dialog->match_case_box()->setChecked(match_case);
+  dialog->whole_word_box()->setChecked(whole_word);
+  QSignalSpy done(page_->view(), &LogView::findFinished);
+  dialog->find_next_button()->click();
+  if (!done.wait(10000)) return false;
+  return done.first().first().toBool();
+}
+
+void LogPageTest::FindForwardsAndBackwards() {
+  state_->log.buffer = MakeLogText({"Raven killed Wolf", "wolf_77 killed raven", "Wolf again"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  LogView* view = page_->view();
+  QVERIFY(FindNext("wolf", true));
+  QCOMPARE(view->anchor(), (TextPos{0, 13}));
+  QCOMPARE(view->caret(), (TextPos{0, 17}));
+  QVERIFY(FindNext("wolf", true));  // from the end of the selection
+  QCOMPARE(view->anchor(), (TextPos{1, 0}));
+  QVERIFY(FindNext("wolf", true, false, true));  // "wolf_77" is no whole word
+  QCOMPARE(view->anchor(), (TextPos{2, 0}));
+  QVERIFY(FindNext("wolf", false, true));  // up, match case: from the start of the selection
+  QCOMPARE(view->anchor(), (TextPos{1, 0}));
+  QVERIFY(FindNext("wolf", false));
+  QCOMPARE(view->anchor(), (TextPos{0, 13}));
+  QVERIFY(FindNext("RAVEN", true));
+  QCOMPARE(view->anchor(), (TextPos{1, 15}));
+  QCOMPARE(view->SelectedText(), QStringLiteral("raven"));
+}
+
+void LogPageTest::FindNothingSaysSoAndKeepsTheSelection() {
+  state_->log.buffer = MakeLogText({"Raven killed Wolf"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  page_->view()->Select(TextPos{0, 0}, TextPos{0, 5});
+  QString title, text;
+  connect(page_, &LogPage::findFailed, this, [&] {
+    QTimer::singleShot(50, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+    });
+  });
+  QVERIFY(!FindNext("Bandit", true));
+  QTRY_COMPARE(title, QStringLiteral("Поиск"));
+  QCOMPARE(text, QStringLiteral("Не удалось найти 'Bandit'"));
+  QCOMPARE(page_->view()->SelectedText(), QStringLiteral("Raven"));
+  // Up from the start of the selection finds nothing before it either.
+  title.clear();
+  QVERIFY(!FindNext("Raven", false));
+  QTRY_COMPARE(title, QStringLiteral("Поиск"));
+  QCOMPARE(page_->view()->SelectedText(), QStringLiteral("Raven"));
+}
+
+QTEST_MAIN(LogPageTest)
+#include "log_page_test.moc"
