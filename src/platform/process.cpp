@@ -72,6 +72,8 @@ std::string ExecutableFileName(std::string_view name) {
 #endif
 }
 
+std::filesystem::path RunningExecutableDir() { return RunningExecutablePath().parent_path(); }
+
 namespace {
 
 bool IsRunnableFile(const std::filesystem::path& p) {
@@ -116,14 +118,14 @@ std::filesystem::path FindProgram(std::string_view name) {
 
 #ifdef _WIN32
 
-std::filesystem::path RunningExecutableDir() {
+std::filesystem::path RunningExecutablePath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return {};
     if (n < buf.size()) {
       buf.resize(n);
-      return std::filesystem::path(buf).parent_path();
+      return std::filesystem::path(buf);
     }
     buf.resize(buf.size() * 2);
   }
@@ -242,11 +244,11 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
 
 #else  // POSIX
 
-std::filesystem::path RunningExecutableDir() {
+std::filesystem::path RunningExecutablePath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return self.parent_path();
+  return self;
 }
 
 std::string SystemErrorText(int code) { return std::generic_category().message(code); }

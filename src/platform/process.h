@@ -56,7 +56,8 @@ void LowerCurrentThreadPriority();
 // The platform's message text for a system error code (errno or GetLastError).
 std::string SystemErrorText(int code);
 
-// The folder of the running executable (empty when the platform will not say).
+// The running executable and its folder (empty when the platform will not say).
+std::filesystem::path RunningExecutablePath();
 std::filesystem::path RunningExecutableDir();
 
 // A path from UTF-8 text and back, the same on every platform.

@@ -1,0 +1,198 @@
+// The frame checks and the piece sequence of a signed log.
+#include "signed_reader.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "hex.h"
+#include "platform/process.h"
+
+namespace logproc {
+
+inline constexpr char kNotSigned[] = "not a signed log";
+inline constexpr char kDamaged[] = "damaged signature trailer";
+inline constexpr char kOtherKey[] = "signed with another key";
+inline constexpr char kAltered[] = "content does not match the signature";
+inline constexpr char kUnreadable[] = "cannot read the log";
+
+bool SignedLogReader::Fail(std::string reason, std::string detail) {
+  fault_ = {std::move(reason), std::move(detail)};
+  return false;
+}
+
+bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& key,
+                           Failure& failure) {
+  key_ = key;
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    failure = {kUnreadable, vigilog::PathToUtf8(path) + ": " + ec.message()};
+    return false;
+  }
+  const std::size_t final_size = FinalLineSize();
+  std::string tail(final_size, '\0');
+  bool have_tail = false;
+  if (size >= final_size) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - final_size));
+    in.read(tail.data(), static_cast<std::streamsize>(final_size));
+    have_tail = in.gcount() == static_cast<std::streamsize>(final_size);
+  }
+  std::optional<FinalLine> final_line;
+  if (have_tail) final_line = DecodeFinalLine(tail);
+  std::string why;
+  if (!final_line) {
+    // Tell a log that never had a signature from one whose trailer broke.
+    LineReader probe;
+    std::string_view first;
+    if (probe.Open(path, 0, size, &why) && probe.NextLine(first) && ParseHeaderLine(first))
+      failure = {kDamaged, "the last line is not a signature line"};
+    else
+      failure = {kNotSigned, "no signed-log header and trailer"};
+    return false;
+  }
+  final_ = *final_line;
+  const std::uint64_t body = size - final_size;
+  if (final_.proof_bytes > body ||
+      (final_.kind == SignedKind::kFull && final_.proof_bytes != 0)) {
+    failure = {kDamaged, "the trailer's sizes do not fit the file"};
+    return false;
+  }
+  if (final_.key_id != KeyIdOf(key)) {
+    failure = {kOtherKey, "key id " + ToHex(final_.key_id.data(), 8) + ", expected " +
+                              ToHex(KeyIdOf(key).data(), 8)};
+    return false;
+  }
+  const std::uint64_t content_end = body - final_.proof_bytes;
+  if (!lines_.Open(path, 0, content_end, &why) ||
+      (final_.kind == SignedKind::kCopy && !proofs_.Open(path, content_end, body, &why))) {
+    failure = {kUnreadable, why};
+    return false;
+  }
+  std::string_view first;
+  if (!lines_.NextLine(first)) {
+    failure = {kDamaged, "no header line"};
+    return false;
+  }
+  const std::optional<std::string> stamp = ParseHeaderLine(first);
+  if (!stamp) {
+    failure = {kNotSigned, "line 1 is not a signed-log header"};
+    return false;
+  }
+  stamp_ = *stamp;
+  utf8_ = first.starts_with(kUtf8Bom);
+  header_.assign(first);
+  tree_.Reset(0);
+  return true;
+}
+
+bool SignedLogReader::Next(Piece& piece) {
+  if (at_end_ || Faulted()) return false;
+  if (!header_given_) {
+    header_given_ = true;
+    piece = {};
+    piece.is_line = true;
+    piece.index = 0;
+    piece.line = header_;
+    piece.hash = LeafHash(header_);
+    tree_.Push(0, piece.hash);
+    return true;
+  }
+  if (final_.kind == SignedKind::kCopy) return NextOfCopy(piece);
+  std::string_view line;
+  if (!lines_.NextLine(line)) {
+    at_end_ = true;
+    if (lines_.Failed()) return Fail(kUnreadable, "read error");
+    return false;
+  }
+  if (tree_.Position() >= final_.leaf_count) return Fail(kAltered, "more lines than signed");
+  piece = {};
+  piece.is_line = true;
+  piece.index = tree_.Position();
+  piece.line = line;
+  piece.hash = LeafHash(line);
+  tree_.Push(0, piece.hash);
+  return true;
+}
+
+bool SignedLogReader::NextOfCopy(Piece& piece) {
+  for (;;) {
+    if (gap_next_ < gap_heights_.size()) {
+      piece = {};
+      piece.index = tree_.Position();
+      piece.height = gap_heights_[gap_next_];
+      std::copy_n(proof_.begin() + 8 + 32 * gap_next_, 32, piece.hash.begin());
+      ++gap_next_;
+      tree_.Push(piece.height, piece.hash);
+      return true;
+    }
+    if (line_pending_) {
+      line_pending_ = false;
+      std::string_view line;
+      if (!lines_.NextLine(line)) return Fail(kAltered, "a kept line is missing");
+      piece = {};
+      piece.is_line = true;
+      piece.index = pending_index_;
+      piece.line = line;
+      piece.hash = LeafHash(line);
+      tree_.Push(0, piece.hash);
+      return true;
+    }
+    if (sentinel_seen_) {
+      at_end_ = true;
+      return false;
+    }
+    std::string_view text;
+    if (!proofs_.NextLine(text)) return Fail(kDamaged, "proof lines end too early");
+    if (!text.ends_with(kTrailerEol) ||
+        !FromHex(text.substr(0, text.size() - kTrailerEol.size()), proof_) || proof_.size() < 8)
+      return Fail(kDamaged, "a proof line is not hex");
+    std::uint64_t index = 0;
+    for (int i = 7; i >= 0; --i) index = index << 8 | proof_[i];
+    const std::uint64_t from = tree_.Position();
+    if (index < from || index > final_.leaf_count)
+      return Fail(kDamaged, "proof lines out of order");
+    gap_heights_ = GapHeights(from, index);
+    gap_next_ = 0;
+    if (proof_.size() != 8 + 32 * gap_heights_.size())
+      return Fail(kDamaged, "a proof line has the wrong length");
+    pending_index_ = index;
+    line_pending_ = index < final_.leaf_count;
+    sentinel_seen_ = !line_pending_;
+  }
+}
+
+bool SignedLogReader::Finish(Failure& failure) {
+  if (Faulted()) {
+    failure = fault_;
+    return false;
+  }
+  if (final_.kind == SignedKind::kCopy) {
+    std::string_view extra;
+    if (proofs_.NextLine(extra)) {
+      failure = {kDamaged, "proof lines after the last one"};
+      return false;
+    }
+    if (lines_.NextLine(extra)) {
+      failure = {kAltered, "lines that no proof accounts for"};
+      return false;
+    }
+  }
+  if (tree_.Position() != final_.leaf_count) {
+    failure = {kAltered, "line count " + std::to_string(tree_.Position()) + ", signed " +
+                             std::to_string(final_.leaf_count)};
+    return false;
+  }
+  const std::string message = SignedMessage(tree_.Root());
+  if (crypto_sign_verify_detached(final_.signature.data(),
+                                  reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size(), key_.data()) != 0) {
+    failure = {kAltered, "the signature does not match the lines"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace logproc

@@ -1,0 +1,75 @@
+// Reads a signed log (a signed original or a signed copy) as the sequence of
+// its hash-tree pieces in line order: kept lines as leaves, left-out runs as
+// block hashes. It rebuilds the root as it goes and checks the signature at
+// the end; two sequential readers (lines and proof lines) keep memory flat.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hash_tree.h"
+#include "keys.h"
+#include "line_reader.h"
+#include "signed_format.h"
+
+namespace logproc {
+
+// Why a log did not verify: a short fixed text for the report line (never a
+// path or other outside text), and the details for standard error.
+struct Failure {
+  std::string reason;
+  std::string detail;
+};
+
+class SignedLogReader {
+ public:
+  struct Piece {
+    bool is_line = false;
+    std::uint64_t index = 0;  // first leaf it covers
+    std::string_view line;    // is_line: the line with its terminator
+    int height = 0;           // !is_line: a block of BlockSize(height) left-out lines
+    Hash hash{};
+  };
+
+  // Opens the file and checks its frame: the final line, the header and the key.
+  bool Open(const std::filesystem::path& path, const PublicKey& key, Failure& failure);
+
+  // The next piece; false at the end or on a fault (then Faulted()).
+  bool Next(Piece& piece);
+  bool Faulted() const { return !fault_.reason.empty(); }
+
+  // After the last piece: every line accounted for and the signature good.
+  bool Finish(Failure& failure);
+
+  const FinalLine& Final() const { return final_; }
+  const std::string& Stamp() const { return stamp_; }
+  bool Utf8() const { return utf8_; }  // the header carried a UTF-8 byte-order mark
+
+ private:
+  bool Fail(std::string reason, std::string detail);
+  bool NextOfCopy(Piece& piece);
+
+  PublicKey key_{};
+  FinalLine final_;
+  std::string stamp_;
+  bool utf8_ = false;
+  LineReader lines_;
+  LineReader proofs_;
+  TreeBuilder tree_;
+  std::string header_;
+  bool header_given_ = false;
+  bool at_end_ = false;
+  Failure fault_;
+  // Copies: the proof line being consumed.
+  std::vector<unsigned char> proof_;
+  std::vector<int> gap_heights_;
+  std::size_t gap_next_ = 0;
+  bool sentinel_seen_ = false;  // the proof line of the run after the last kept line
+  std::uint64_t pending_index_ = 0;
+  bool line_pending_ = false;
+};
+
+}  // namespace logproc

@@ -1,0 +1,95 @@
+// Temporary output files beside their target, created exclusively.
+#include "temp_output.h"
+
+#include <random>
+
+#include "platform/process.h"
+
+namespace logproc {
+
+std::filesystem::path CreateScratchFile(const std::filesystem::path& near, std::string* error) {
+  std::random_device rd;
+  const std::filesystem::path dir =
+      near.parent_path().empty() ? std::filesystem::path(".") : near.parent_path();
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const std::filesystem::path p =
+        dir / vigilog::PathFromUtf8("." + vigilog::PathToUtf8(near.filename()) + "." +
+                                    std::to_string(rd()) + ".tmp");
+    // "x": fail when it exists, so two runs never share a file.
+    std::FILE* f = nullptr;
+#ifdef _WIN32
+    f = _wfopen(p.c_str(), L"wbx");
+#else
+    f = std::fopen(p.c_str(), "wbx");
+#endif
+    if (f) {
+      std::fclose(f);
+      return p;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) break;
+  }
+  if (error) *error = "cannot create a temporary file in " + vigilog::PathToUtf8(dir);
+  return {};
+}
+
+TempOutput::~TempOutput() {
+  if (!committed_) Abandon();
+}
+
+bool TempOutput::Create(const std::filesystem::path& target, std::string* error) {
+  target_ = target;
+  temp_ = CreateScratchFile(target, error);
+  if (temp_.empty()) return false;
+  buffer_.resize(1 << 20);
+  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  out_.open(temp_, std::ios::binary | std::ios::trunc);
+  if (!out_) {
+    if (error) *error = "cannot write " + vigilog::PathToUtf8(temp_);
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool TempOutput::Append(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> buf(1 << 20);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    out_.write(buf.data(), in.gcount());
+  }
+  return in.eof() && out_.good();
+}
+
+bool TempOutput::Commit(std::string* error) {
+  out_.flush();
+  const bool written = out_.good();
+  out_.close();
+  if (!written || out_.fail()) {
+    if (error) *error = "cannot write " + vigilog::PathToUtf8(temp_);
+    Abandon();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp_, target_, ec);
+  if (ec) {
+    if (error) *error = "cannot replace " + vigilog::PathToUtf8(target_) + ": " + ec.message();
+    Abandon();
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+void TempOutput::Abandon() {
+  if (out_.is_open()) out_.close();
+  if (!temp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+  }
+  committed_ = true;  // nothing left to clean
+}
+
+}  // namespace logproc
