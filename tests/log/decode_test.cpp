@@ -1,0 +1,136 @@
+// Decoding of log files (marks, Windows-1251, the valid-UTF-8 rule) and the
+// split into lines.
+#include "log/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+#include "text/cp1251.h"
+
+namespace vigilog {
+namespace {
+
+std::vector<std::string> Lines(const LogText& t) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < t.LineCount(); ++i) out.emplace_back(t.Line(i));
+  return out;
+}
+
+std::string Utf16(std::u16string_view s, bool le, bool mark) {
+  std::string out;
+  if (mark) out += le ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t c : s) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out += le ? std::string{lo, hi} : std::string{hi, lo};
+  }
+  return out;
+}
+
+TEST(DecodeTest, Encodings) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"ascii", "Raven connected", "Raven connected"},
+      {"cp1251", Utf8ToCp1251("Чат: привет"), "Чат: привет"},
+      {"cp1251_0x98", "a\x98", "a\xC2\x98"},
+      {"utf8_without_mark", "Чат: привет", "Чат: привет"},
+      {"utf8_mark", "\xEF\xBB\xBFЧат", "Чат"},
+      {"utf8_mark_invalid", "\xEF\xBB\xBF" "a\xFF" "b\xD0", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"utf8_mark_overlong", "\xEF\xBB\xBF\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"utf16le", Utf16(u"Чат x", true, true), "Чат x"},
+      {"utf16be", Utf16(u"Чат x", false, true), "Чат x"},
+      {"utf16_pair", Utf16(u"\U0001F600", true, true), "\xF0\x9F\x98\x80"},
+      {"utf16_lone_surrogate", Utf16(u"a\xD800" "b", true, true), "a\xEF\xBF\xBD" "b"},
+      {"utf16_odd_length", Utf16(u"ab", true, true) + "c", "ab\xEF\xBF\xBD"},
+      {"utf16_nul", Utf16(std::u16string(u"a\0b", 3), true, true), std::string("a\0b", 3)},
+      // One invalid sequence anywhere makes the whole file Windows-1251.
+      {"mixed_is_cp1251", "Чат " + Utf8ToCp1251("привет"), Cp1251ToUtf8("Чат " + Utf8ToCp1251("привет"))},
+      {"nul_bytes", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"empty", "", ""},
+      {"mark_only", "\xEF\xBB\xBF", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeLogBytes(c.bytes), c.utf8) << c.name;
+  }
+}
+
+TEST(DecodeTest, DetectEncoding) {
+  EXPECT_EQ(DetectEncoding("abc"), LogEncoding::kCp1251);  // pure ASCII: either reads the same
+  EXPECT_EQ(DetectEncoding("абв"), LogEncoding::kUtf8);
+  EXPECT_EQ(DetectEncoding(Utf8ToCp1251("абв")), LogEncoding::kCp1251);
+  EXPECT_EQ(DetectEncoding("\xEF\xBB\xBF"), LogEncoding::kUtf8Bom);
+  EXPECT_EQ(DetectEncoding("\xFF\xFE"), LogEncoding::kUtf16Le);
+  EXPECT_EQ(DetectEncoding("\xFE\xFF"), LogEncoding::kUtf16Be);
+  EXPECT_EQ(DetectEncoding("\xD0"), LogEncoding::kCp1251);  // cut sequence at the end
+}
+
+TEST(DecodeTest, LineEnds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n", {"a"}},
+      {"a\r\n", {"a"}},
+      {"\n", {""}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\n\r\nb\r", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines(MakeLogText(c.text)), c.lines) << c.text;
+  }
+}
+
+// Files are read in blocks of 4 MiB: characters cut by a block's end must
+// come out whole, in every encoding.
+TEST(ReadLogFileTest, CharactersAcrossBlocks) {
+  testing::TempDir dir;
+  const std::size_t block = std::size_t{4} << 20;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string utf8_mark = "\xEF\xBB\xBF" + std::string(block - 4, 'x') + "Чат ж";
+  std::string utf8_plain = std::string(block - 1, 'x') + "Чат\xE2\x82\xAC";
+  std::string cp1251 = std::string(block - 1, 'x') + Utf8ToCp1251("Чат");
+  std::string utf16 = Utf16(std::u16string(block / 2 - 2, u'x') + u"Ж\U0001F600Ч", true, true);
+  const Case cases[] = {{"utf8_mark", utf8_mark}, {"utf8_plain", utf8_plain},
+                        {"cp1251", cp1251},       {"utf16", utf16},
+                        {"utf16_odd", utf16 + "z"}};
+  for (const Case& c : cases) {
+    const auto path = dir.Write(std::string(c.name) + ".log", c.bytes);
+    std::string utf8, error;
+    std::vector<double> progress;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error, [&](double f) { progress.push_back(f); }))
+        << c.name << ": " << error;
+    EXPECT_TRUE(utf8 == DecodeLogBytes(c.bytes)) << c.name;
+    EXPECT_TRUE(IsValidUtf8(utf8)) << c.name;
+    EXPECT_LE(progress.size(), 300u);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+  }
+}
+
+TEST(ReadLogFileTest, Errors) {
+  testing::TempDir dir;
+  std::string utf8 = "kept", error;
+  EXPECT_FALSE(ReadLogFile(dir.path() / "missing.log", utf8, error));
+  EXPECT_EQ(error, std::generic_category().message(ENOENT));
+  EXPECT_EQ(utf8, "kept");
+  EXPECT_FALSE(ReadLogFile(dir.path(), utf8, error));
+  EXPECT_EQ(error, std::generic_category().message(EISDIR));
+}
+
+}  // namespace
+}  // namespace vigilog
