@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log/parsed_log.h"
 #include "settings/colour.h"
 
 namespace vigilog {
@@ -26,10 +28,15 @@ struct FragTable {
   std::size_t columns = 1;
   std::vector<FragCell> cells;  // row-major, rows() * columns
   bool save_enabled = false;    // false for the single cell "нет выстрелов"
+  // Keeps the log text the cells view into alive, even after a new load
+  // replaced the store the table was built from.
+  std::shared_ptr<const LogText> buffer;
 
   std::size_t rows() const { return columns ? cells.size() / columns : 0; }
   FragCell& at(std::size_t row, std::size_t col) { return cells[row * columns + col]; }
   const FragCell& at(std::size_t row, std::size_t col) const { return cells[row * columns + col]; }
 };
+
+static_assert(sizeof(FragCell) <= 32, "a cell is a view and two colours");
 
 }  // namespace vigilog

@@ -1,0 +1,152 @@
+// Row assessment and hit-impulse marking.
+#include "shots/shot_rules.h"
+
+#include <string>
+
+#include "shots/shot_patterns.h"
+#include "text/decimal.h"
+
+namespace vigilog::shots {
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view DropLabel(std::string_view cell, std::initializer_list<std::string_view> labels) {
+  for (std::string_view label : labels)
+    if (StartsWith(cell, label)) return cell.substr(label.size());
+  return cell;
+}
+
+bool IsKnifeOrGauss(std::string_view weapon) {
+  return Contains(weapon, "knife") || Contains(weapon, "gauss");
+}
+
+// "[" + column 0 + "]" without building the text.
+bool IsBracketed(std::string_view weapon, std::string_view column0) {
+  return weapon.size() == column0.size() + 2 && weapon.front() == '[' && weapon.back() == ']' &&
+         weapon.substr(1, column0.size()) == column0;
+}
+
+}  // namespace
+
+bool InHitImpulseList(std::string_view list, std::string_view value) {
+  if (value.empty()) return false;
+  for (std::size_t at = list.find(value); at != std::string_view::npos;
+       at = list.find(value, at + 1)) {
+    const std::size_t end = at + value.size();
+    if (end >= list.size() || list[end] != ';') continue;
+    if (at == 0 || list[at - 1] == ' ' || list[at - 1] == ';') return true;
+  }
+  return false;
+}
+
+std::string_view ReduceLimitText(std::string_view limit) {
+  const std::size_t semicolon = limit.find(';');
+  if (semicolon == std::string_view::npos) return limit;
+  return semicolon + 2 <= limit.size() ? limit.substr(semicolon + 2) : std::string_view();
+}
+
+std::optional<double> HitPowerCellValue(std::string_view cell) {
+  std::string_view number = DropLabel(cell, {"HIT=", "HP "});
+  std::size_t digits = 0;
+  while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+  if (digits > 0 && digits < number.size() && number[digits] == '+')
+    number.remove_prefix(digits + 1);
+  if (number.empty()) return std::nullopt;
+  return ParseDecimal(number);
+}
+
+std::optional<double> HitImpulseCellValue(std::string_view cell) {
+  const std::string_view number = DropLabel(cell, {"HIM=", "HIM ", "DIST ", "DST="});
+  if (number.empty()) return std::nullopt;
+  return ParseDecimal(number);
+}
+
+bool IsUncheckedWeapon(std::string_view weapon, std::string_view column0) {
+  return Contains(weapon, "mp_actor") || Contains(weapon, "grenade") ||
+         Contains(weapon, "explosive") || weapon == column0 || Contains(weapon, "rpg7") ||
+         Contains(weapon, "fake") || Contains(weapon, "rg-6") || Contains(weapon, "missile");
+}
+
+void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
+               const WeaponTableFile* table, Colour color2) {
+  std::string key_storage;
+  const std::string_view ap_key = CutApKey(frag.at(row, map.armour_piercing_column).text,
+                                           map.ap_key_from, map.ap_key_unsigned, key_storage);
+  std::string_view weapon = frag.at(row, map.weapon_column).text;
+  if (Contains(weapon, "[") && Contains(weapon, "]")) weapon = weapon.substr(1, weapon.size() - 2);
+
+  if (IsUncheckedWeapon(weapon, frag.at(row, 0).text)) {
+    for (std::size_t col = map.unchecked_from; col < frag.columns; ++col)
+      frag.at(row, col).bg = kUncheckedBackground;
+    return;
+  }
+  weapon = StripLevelPrefix(weapon);
+
+  const std::string hit_power_limit = table ? table->HitPowerLimit(weapon, ap_key, "") : "";
+  if (ReduceLimitText(hit_power_limit).empty()) {
+    for (std::size_t col : map.unknown_ammunition_cells) frag.at(row, col).fg = color2;
+    return;
+  }
+  // A value or limit that is no number ends the row's comparisons silently.
+  FragCell& hit_power_cell = frag.at(row, map.hit_power_column);
+  const std::optional<double> hit_power = HitPowerCellValue(hit_power_cell.text);
+  if (!hit_power) return;
+  const std::optional<double> hit_power_max = EffectiveLimit(hit_power_limit);
+  if (!hit_power_max) return;
+  if (*hit_power > *hit_power_max) hit_power_cell.fg = color2;
+
+  FragCell& hit_impulse_cell = frag.at(row, map.hit_impulse_column);
+  const std::optional<double> hit_impulse = HitImpulseCellValue(hit_impulse_cell.text);
+  if (!hit_impulse) return;
+  const std::string hit_impulse_limit = table ? table->HitImpulseLimit(weapon, ap_key, "") : "";
+  const std::optional<double> hit_impulse_max = EffectiveLimit(hit_impulse_limit);
+  if (!hit_impulse_max) return;
+  if (*hit_impulse > *hit_impulse_max) hit_impulse_cell.fg = color2;
+}
+
+void MarkHitImpulses(FragTable& frag, const FragLayout& layout, const Options& options) {
+  if (!options.hlhim) return;
+  const std::size_t w = layout.weapon_column;
+  const std::size_t h = layout.hit_impulse_column;
+  const std::size_t rows = frag.rows();
+  if (frag.columns <= h) return;
+
+  struct RowFacts {
+    bool has_value = false;
+    bool considered = false;
+    bool listed = false;
+    bool knife_exception = false;
+  };
+  auto facts_of = [&](std::size_t r) {
+    RowFacts f;
+    const std::string_view v = FirstDecimal(frag.at(r, h).text);
+    if (v.empty()) return f;
+    const std::string_view weapon = frag.at(r, w).text;
+    f.has_value = true;
+    f.considered = !IsBracketed(weapon, frag.at(r, 0).text) && weapon != "[mp_actor]";
+    f.listed = InHitImpulseList(options.hims, v);
+    f.knife_exception = (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon);
+    return f;
+  };
+
+  std::size_t count = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const RowFacts f = facts_of(r);
+    if (f.considered && f.listed && !f.knife_exception) ++count;
+  }
+  if (!(static_cast<double>(count) > options.maxhim)) return;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const RowFacts f = facts_of(r);
+    if (f.considered && f.listed) frag.at(r, h).fg = options.color3;
+    if (f.knife_exception) frag.at(r, h).fg = kParameterColour;
+  }
+}
+
+}  // namespace vigilog::shots
