@@ -114,6 +114,12 @@ bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* er
     SetError(error, ErrnoText(errno));
     return false;
   }
+  if (exists && (st.st_mode & 0222) == 0) {
+    // No write bit at all is what Windows' read-only attribute means; it
+    // holds for the administrator too (root passes the access check).
+    SetError(error, ErrnoText(EACCES));
+    return false;
+  }
   fs::path dir = target.parent_path();
   std::string temp = (dir.empty() ? fs::path(".") : dir).string() + "/." +
                      target.filename().string() + ".XXXXXX";
