@@ -1,7 +1,16 @@
 #include "app/console_look.h"
 
+#include "output/console_style.h"
+
 namespace vigilog::app {
 
-LineLook ConsoleLineLook(std::string_view) { return {}; }
+LineLook ConsoleLineLook(std::string_view line) {
+  const ConsoleLook look = ConsoleStyleLook(ConsoleLineStyle(line));
+  LineLook out;
+  if (look.text != kDefaultColour) out.colour = QColor(Red(look.text), Green(look.text), Blue(look.text));
+  out.bold = look.bold;
+  out.italic = look.italic;
+  return out;
+}
 
 }  // namespace vigilog::app

@@ -28,6 +28,7 @@ class LogPageTest : public QObject {
   void FindNeedsThePageAndText();
   void FindForwardsAndBackwards();
   void FindNothingSaysSoAndKeepsTheSelection();
+  void ConsoleColoursOfTheExampleLines();
 
  private:
   // Runs one find-next through the dialog and waits for its end.
@@ -182,6 +183,52 @@ void LogPageTest::FindNothingSaysSoAndKeepsTheSelection() {
   QVERIFY(!FindNext("Raven", false));
   QTRY_COMPARE(title, QStringLiteral("Поиск"));
   QCOMPARE(page_->view()->SelectedText(), QStringLiteral("Raven"));
+}
+
+void LogPageTest::ConsoleColoursOfTheExampleLines() {
+  const QColor plain = page_->view()->ConsolePlainColour();
+  struct Case {
+    const char* line;
+    QColor colour;
+  };
+  const std::vector<Case> cases = {
+      {"- killed by Wolf_77 from mp_wpn_abc", QColor(63, 209, 64)},
+      {" - killed by Wolf_77 from mp_wpn_abc", plain},
+      {"# srv: connected session_id", QColor(63, 209, 64)},
+      {"# srv: connected", QColor(94, 183, 182)},
+      {"  ; note", QColor(94, 183, 182)},
+      {"$ money money", QColor(255, 0, 255)},
+      {"! Cannot open file", QColor(219, 0, 0)},
+      {"* [win32]: free", QColor(128, 128, 128)},
+      {"(name: Raven), (session id: 51)", QColor(63, 209, 64)},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  state_->log.buffer = MakeLogText(lines);
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->resize(600, 400);
+  page_->SetConsoleMode(true);
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  const QImage image = page_->view()->viewport()->grab().toImage();
+  const int lh = page_->view()->line_height();
+  for (std::size_t row = 0; row < cases.size(); ++row) {
+    // On black, the fully covered pixels of the glyphs are the brightest ones.
+    QRgb best = 0;
+    for (int y = static_cast<int>(row) * lh; y < static_cast<int>(row + 1) * lh; ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb px = image.pixel(x, y);
+        if (px == qRgb(255, 255, 255)) continue;  // the caret
+        if (qRed(px) + qGreen(px) + qBlue(px) > qRed(best) + qGreen(best) + qBlue(best)) best = px;
+      }
+    }
+    QVERIFY2(best == cases[row].colour.rgb(), qPrintable(QString("%1: %2").arg(cases[row].line).arg(best, 0, 16)));
+  }
+  // The same lines in plain mode are all black on white.
+  page_->SetConsoleMode(false);
+  const QImage plain_image = page_->view()->viewport()->grab().toImage();
+  QCOMPARE(plain_image.pixelColor(plain_image.width() - 2, 2), QColor(Qt::white));
 }
 
 QTEST_MAIN(LogPageTest)
