@@ -199,5 +199,18 @@ TEST(ShippedTables, FillTheShownRowsWithWellFormedValues) {
   }
 }
 
+TEST(ShippedTables, SurviveALoadSaveCycleUnchanged) {
+  TempDir dir;
+  for (Edition e : kTableOrder) {
+    fs::copy_file(fs::path(VIGILOG_SOURCE_DIR) / "data" / TableFileName(e), dir / TableFileName(e));
+  }
+  SaveWeaponTables(dir.path(), LoadWeaponTables(dir.path()));
+  for (Edition e : kTableOrder) {
+    EXPECT_EQ(ReadBytes(dir / TableFileName(e)),
+              ReadBytes(fs::path(VIGILOG_SOURCE_DIR) / "data" / TableFileName(e)))
+        << TableFileName(e);
+  }
+}
+
 }  // namespace
 }  // namespace vigilog
