@@ -1,0 +1,69 @@
+// Screenshot file name, folder and imprint lines.
+#include "output/screenshot_rules.h"
+
+#include "players/pattern.h"
+#include "players/whole_value.h"
+
+namespace vigilog {
+namespace {
+
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
+std::string ScreenshotFileName(std::string_view nick) {
+  std::string name;
+  name.reserve(nick.size() + 11);
+  for (char c : nick) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool forbidden = u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' ||
+                     c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+    name += forbidden ? '_' : c;
+  }
+  return name + "_screen.png";
+}
+
+ScreenshotTarget ScreenshotTargetFor(const Options& options, const std::string& log_path_utf8,
+                                     std::string_view nick) {
+  ScreenshotTarget t;
+  if (options.scrtofold && !options.folderscr.empty()) {
+    t.folder = PathOf(options.folderscr);
+    t.create_folder = true;
+  } else {
+    t.folder = PathOf(log_path_utf8).parent_path();
+  }
+  t.file = t.folder / PathOf(ScreenshotFileName(nick));
+  return t;
+}
+
+std::vector<std::string> ImprintLines(const std::vector<std::string>& player_data) {
+  static const LinePattern session(R"((\((player\s)?session[\s\_]id(\s)?\:\s[\d]+\)).+)");
+  std::vector<std::string> printed;
+  std::string g;
+  std::string previous_prefix;
+  for (std::string s : player_data) {
+    if (auto found = session.Find(s, 1)) g = std::string(*found);
+    if (!g.empty()) {
+      std::size_t p = s.find(g);
+      if (p != std::string::npos) {
+        // The group and the two characters after it (usually ", ").
+        std::size_t end = p + g.size();
+        for (int k = 0; k < 2 && end < s.size(); ++k) {
+          std::size_t len = 1;
+          detail::DecodeAt(s, end, &len);
+          end += len;
+        }
+        s.erase(p, end - p);
+      }
+    }
+    std::size_t ping = s.find("(ping:");
+    std::string prefix = ping == std::string::npos ? std::string() : s.substr(0, ping + 1);
+    if (prefix != previous_prefix) printed.push_back(s);
+    previous_prefix = std::move(prefix);
+  }
+  return printed;
+}
+
+}  // namespace vigilog
