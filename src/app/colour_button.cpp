@@ -1,0 +1,45 @@
+// Colour picker button of the highlight settings.
+#include "app/colour_button.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QPixmap>
+
+namespace vigilog::app {
+
+ColourButton::ColourButton(QWidget* parent) : QToolButton(parent) {
+  setIconSize(QSize(40, 14));
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  connect(this, &QToolButton::clicked, this, &ColourButton::Pick);
+  Repaint();
+}
+
+void ColourButton::SetColour(Colour colour) {
+  colour_ = colour;
+  Repaint();
+}
+
+void ColourButton::Pick() {
+  const QColor chosen = QColorDialog::getColor(
+      QColor(Red(colour_), Green(colour_), Blue(colour_)), this, QString());
+  if (!chosen.isValid()) return;
+  SetColour(Rgb(chosen.red(), chosen.green(), chosen.blue()));
+  emit colourPicked(colour_);
+}
+
+void ColourButton::Repaint() {
+  QPixmap swatch(iconSize());
+  swatch.fill(Qt::transparent);
+  QPainter painter(&swatch);
+  painter.setPen(QColor(64, 64, 64));
+  painter.setBrush(QColor(Red(colour_), Green(colour_), Blue(colour_)));
+  painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+  painter.end();
+  QIcon icon;
+  icon.addPixmap(swatch, QIcon::Normal);
+  // A disabled picker shows its colour faded, as the platform fades icons.
+  icon.addPixmap(swatch, QIcon::Disabled);
+  setIcon(icon);
+}
+
+}  // namespace vigilog::app

@@ -1,0 +1,429 @@
+// The main window: frame, start-up, close, opening and refreshing logs.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/app_info.h"
+#include "app/chat_page.h"
+#include "app/dossier_page.h"
+#include "app/edition_dialog.h"
+#include "app/help_page.h"
+#include "app/log_loader.h"
+#include "app/log_page.h"
+#include "app/page_wiring.h"
+#include "app/settings_page.h"
+#include "app/shots_page.h"
+#include "app/splash_window.h"
+#include "settings/settings_store.h"
+#include "tables/ini_file.h"
+
+namespace vigilog::app {
+
+namespace {
+
+constexpr int kMinOuterWidth = 750;
+constexpr int kMinOuterHeight = 540;
+constexpr int kProgressRange = 1000;
+
+QString Qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::filesystem::path FsPath(const QString& path) {
+  return std::filesystem::path(path.toStdU16String());
+}
+
+bool FileExists(const std::string& path) {
+  return !path.empty() && QFileInfo(Qs(path)).isFile();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path config_dir, SplashWindow* splash)
+    : splash_(splash) {
+  setObjectName("Form1");
+  setWindowTitle(kMainWindowTitle);
+  state_.config_dir = std::move(config_dir);
+  options_ini_ = state_.config_dir / kOptionsFileName;
+  loader_ = new LogLoader(this);
+  loader_->choose_edition = [this] { return AskEdition(); };
+  connect(loader_, &LogLoader::progress, this, &MainWindow::ShowProgress);
+
+  RestoreGeometry();
+  // The options in force before any page is built: the log view takes its
+  // colour mode from them as it is created.
+  state_.options = ReadOptions(options_ini_);
+  BuildPages();
+  BuildStatusBar();
+  settings_->LoadOptions();
+  settings_->FitTableColumns();
+  setAcceptDrops(true);
+  settings_->SetChanged(false);
+  BindShortcuts();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::RestoreGeometry() {
+  restored_geometry_ = ReadMainForm(options_ini_);
+  const MainFormGeometry& g = restored_geometry_;
+  setMinimumSize(kMinOuterWidth, kMinOuterHeight);
+  move(g.left, g.top);
+  resize(std::max(g.width, kMinOuterWidth), std::max(g.height, kMinOuterHeight));
+}
+
+void MainWindow::BuildPages() {
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("PageControl1");
+  shots_ = new ShotsPage(state_, pages_);
+  dossier_ = new DossierPage(state_, pages_);
+  log_page_ = new LogPage(state_, pages_);
+  chat_ = new ChatPage(state_, pages_);
+  settings_ = new SettingsPage(state_, pages_);
+  help_ = new HelpPage(pages_);
+  pages_->addTab(shots_, "Параметры выстрелов");
+  pages_->addTab(dossier_, "Расширенные данные игроков");
+  pages_->addTab(log_page_, "Просмотр оригинального лога");
+  pages_->addTab(chat_, "Чат");
+  pages_->addTab(settings_, "Настройки");
+  pages_->addTab(help_, "Веб-справка");
+  setCentralWidget(pages_);
+  connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChosen);
+  connect(help_, &HelpPage::externalLinkRequested, this,
+          [](const QUrl& url) { QDesktopServices::openUrl(url); });
+  if (!ConnectShotsToolBar(shots_, this, SLOT(OpenCommand()), SLOT(RefreshCommand()))) {
+    qWarning("vigilog: the shots page does not offer openRequested()/refreshRequested() yet");
+  }
+}
+
+void MainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar");
+  bar->setSizeGripEnabled(false);
+  path_panel_ = new QLabel(bar);
+  path_panel_->setObjectName("PathPanel");
+  edition_panel_ = new QLabel(bar);
+  edition_panel_->setObjectName("EditionPanel");
+  edition_panel_->setFixedWidth(190);
+  credit_panel_ = new QToolButton(bar);
+  credit_panel_->setObjectName("CreditPanel");
+  credit_panel_->setText(kAuthorCredit);
+  credit_panel_->setToolTip(kAuthorUrl);
+  credit_panel_->setAutoRaise(true);
+  credit_panel_->setCursor(Qt::PointingHandCursor);
+  connect(credit_panel_, &QToolButton::clicked, this, &MainWindow::OpenAuthorPage);
+  bar->addWidget(path_panel_);
+  bar->addWidget(edition_panel_);
+  bar->addWidget(credit_panel_);
+
+  // The progress bar lies over the status bar, right of the path panel, and
+  // shows only while something is loaded or built.
+  progress_ = new QProgressBar(bar);
+  progress_->setObjectName("ProgressBar1");
+  progress_->setTextVisible(false);
+  progress_->setRange(0, kProgressRange);
+  progress_->resize(184, 13);
+  progress_->hide();
+  PlaceProgressBar();
+}
+
+void MainWindow::BindShortcuts() {
+  // Bound to the commands, not to the buttons, on every page of the window.
+  auto bind = [this](const char* keys, auto command) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, command);
+  };
+  bind("Ctrl+O", [this] { OpenCommand(); });
+  bind("F5", [this] { RefreshCommand(); });
+  bind("Ctrl+S", [this] { SaveReport(shots_); });
+  bind("Ctrl+F", [this] { log_page_->Find(); });
+  bind("Ctrl+X", [this] { TakeScreenshot(shots_); });
+}
+
+void MainWindow::AutoOpen() {
+  if (state_.options.server && FileExists(state_.options.log)) {
+    LoadNewLog(Qs(state_.options.log));
+  }
+  if (state_.options.recent && FileExists(state_.options.recentfile)) {
+    LoadNewLog(Qs(state_.options.recentfile));
+  }
+}
+
+void MainWindow::OpenAuthorPage() { QDesktopServices::openUrl(QUrl(kAuthorUrl)); }
+
+// ---- Opening and refreshing ----
+
+void MainWindow::LoadNewLog(const QString& path) {
+  if (loader_->busy()) return;
+  // The extension is checked before anything is reset, so a refused file
+  // leaves the store, the views and the panels as they were.
+  if (const std::optional<LoadResult> refusal = CheckLogExtension(FsPath(path))) {
+    QMessageBox::information(this, Qs(refusal->message_title), Qs(refusal->message));
+    emit loadFinished(false);
+    return;
+  }
+  if (!RunPass(path, std::string(), /*open_sequence=*/true)) {
+    emit loadFinished(false);
+    return;
+  }
+  current_path_ = path;
+  log_opened_ = true;
+  emit loadFinished(true);
+}
+
+void MainWindow::RefreshCommand() {
+  if (!log_opened_ || loader_->busy()) return;
+  state_.log.suspect_marks.clear();
+  const int row = FragRow(shots_);
+  if (!AllPlayersSelected(shots_)) {
+    if (RunPass(current_path_, state_.selected_nick, /*open_sequence=*/false)) {
+      ReselectAndRebuild(shots_);
+    }
+  } else {
+    RunPass(current_path_, std::string(), /*open_sequence=*/false);
+  }
+  SetFragRow(shots_, row);
+  emit loadFinished(true);
+}
+
+bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
+                         bool open_sequence) {
+  LoadRequest request;
+  request.path = FsPath(path);
+  request.reselect_nick = reselect_nick;
+  if (!open_sequence) {
+    // The refresh keeps KillFormat and GameBuild, so an edition chosen by
+    // hand is neither asked for again nor changed.
+    request.kill_format = state_.log.kill_format;
+    request.game_build = state_.log.game_build;
+    request.game_build_by_hand = state_.last_load.game_build_by_hand;
+  }
+  const Options& o = state_.options;
+  request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
+  request.hlhit = o.hlhit;
+  request.hlhim = o.hlhim;
+
+  // The panels show the file being read; they go back if it cannot be read.
+  const QString old_path_text = path_panel_->text();
+  const QString old_edition_text = edition_panel_->text();
+  if (open_sequence) {
+    path_panel_->setText(path);
+    edition_panel_->clear();
+  }
+  SetProgressVisible(true);
+  LoadResult result = loader_->Run(std::move(request));
+  SetProgressVisible(false);
+
+  if (result.status != LoadStatus::kOk) {
+    path_panel_->setText(old_path_text);
+    edition_panel_->setText(old_edition_text);
+    if (result.status == LoadStatus::kWrongExtension) {
+      QMessageBox::information(this, Qs(result.message_title), Qs(result.message));
+    } else if (result.status == LoadStatus::kReadError) {
+      QMessageBox::critical(this, Qs(result.message_title), Qs(result.message));
+    }
+    if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
+    return false;
+  }
+
+  if (open_sequence) {
+    shots_->OnLogCleared();
+    dossier_->OnLogCleared();
+    log_page_->OnLogCleared();
+    chat_->OnLogCleared();
+  }
+  state_.frag_table_nick.clear();
+  state_.dossier_nick.clear();
+  state_.log = std::move(result.log);
+  result.log = ParsedLog();
+  state_.last_load = std::move(result);
+  ++state_.generation;
+  if (const auto& chosen = state_.last_load.new_edition_settings) {
+    Options& options = state_.options;
+    if (options.showgame != chosen->showgame || options.defsoc != chosen->defsoc ||
+        options.defcs != chosen->defcs || options.defcop != chosen->defcop) {
+      options.showgame = chosen->showgame;
+      options.defsoc = chosen->defsoc;
+      options.defcs = chosen->defcs;
+      options.defcop = chosen->defcop;
+      settings_->OptionsChangedElsewhere();
+    }
+  }
+  path_panel_->setText(path);
+  edition_panel_->setText(Qs(state_.last_load.edition_text));
+  shots_->OnLogLoaded();
+  dossier_->OnLogLoaded();
+  log_page_->OnLogLoaded();
+  chat_->OnLogLoaded();
+  if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
+  return true;
+}
+
+EditionChoice MainWindow::AskEdition() {
+  edition_panel_->setText(Qs(EditionText(0, false)));
+  EditionDialog dialog(isVisible() ? this : nullptr);
+  connect(&dialog, &EditionDialog::editionSelected, this,
+          [this](int build) { edition_panel_->setText(Qs(EditionText(build, true))); });
+  return dialog.Ask();
+}
+
+void MainWindow::OpenCommand() {
+  if (loader_->busy()) return;
+  if (state_.options.defdir) {
+    open_file_name_.clear();
+    open_folder_ = Qs(state_.options.dir);
+  }
+  last_open_request_ = OpenDialogRequest{open_folder_, open_file_name_, open_filter_index_};
+  OpenDialogAnswer answer;
+  if (run_open_dialog) {
+    answer = run_open_dialog(last_open_request_);
+  } else {
+    const QStringList filters = {"Файл лога (*.log)", "Текстовый файл (*.txt)"};
+    QFileDialog dialog(this, "Открыть");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(open_filter_index_, filters.first()));
+    if (!open_folder_.isEmpty()) dialog.setDirectory(open_folder_);
+    if (!open_file_name_.isEmpty()) dialog.selectFile(open_file_name_);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      answer.path = dialog.selectedFiles().first();
+      answer.filter_index = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+    }
+  }
+  if (answer.path.isEmpty()) {
+    // A cancelled dialog starts with the first filter next time.
+    open_filter_index_ = 0;
+    return;
+  }
+  open_filter_index_ = answer.filter_index;
+  const QFileInfo chosen(answer.path);
+  open_folder_ = chosen.absolutePath();
+  open_file_name_ = chosen.absoluteFilePath();
+  LoadNewLog(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  event->acceptProposedAction();
+  // Only the first file counts; the drop is released to the shell before the
+  // load starts.
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  const QString path = QDir::toNativeSeparators(urls.first().toLocalFile());
+  QTimer::singleShot(0, this, [this, path] { LoadNewLog(path); });
+}
+
+// ---- Progress ----
+
+void MainWindow::SetProgressVisible(bool visible) {
+  progress_->setValue(0);
+  PlaceProgressBar();
+  progress_->setVisible(visible);
+  if (visible) progress_->raise();
+  if (splash_ && splash_->isVisible()) {
+    splash_->progress_bar()->setRange(0, kProgressRange);
+    splash_->progress_bar()->setValue(visible ? 0 : kProgressRange);
+  }
+}
+
+void MainWindow::ShowProgress(double fraction) {
+  const int value = static_cast<int>(fraction * kProgressRange);
+  progress_->setValue(value);
+  if (splash_ && splash_->isVisible()) splash_->progress_bar()->setValue(value);
+}
+
+void MainWindow::PlaceProgressBar() {
+  if (!progress_ || !path_panel_) return;
+  const int x = path_panel_->x() + path_panel_->width() + 4;
+  progress_->move(x, std::max(0, (statusBar()->height() - progress_->height()) / 2));
+}
+
+// ---- Window events ----
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  path_panel_->setFixedWidth(std::max(0, frameGeometry().width() - 370));
+  PlaceProgressBar();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (first_show_done_) return;
+  first_show_done_ = true;
+  if (splash_) {
+    splash_->close();
+    splash_->deleteLater();
+  }
+  // The stored size is the outer size; the frame is known only now.
+  QTimer::singleShot(0, this, [this] {
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    setMinimumSize(kMinOuterWidth - frame.width(), kMinOuterHeight - frame.height());
+    resize(std::max(restored_geometry_.width, kMinOuterWidth) - frame.width(),
+           std::max(restored_geometry_.height, kMinOuterHeight) - frame.height());
+  });
+}
+
+void MainWindow::OnTabChosen(int index) {
+  const int left = active_page_;
+  active_page_ = index;
+  if (index != kSettingsPage && left == kSettingsPage) settings_->SaveOptions(/*with_tables=*/false);
+  switch (index) {
+    case kShotsPage:
+      if (state_.frag_table_nick != state_.dossier_nick) RebuildFragTable(shots_);
+      break;
+    case kDossierPage:
+      RebuildDossier(dossier_);
+      break;
+    case kHelpPage:
+      help_->ShowHomeIfEmpty();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (loader_->busy()) {
+    // The pass cannot be left half done; the window closes when it ends.
+    close_after_load_ = true;
+    event->ignore();
+    return;
+  }
+  const QRect outer = frameGeometry();
+  MainFormGeometry geometry;
+  geometry.left = outer.left();
+  geometry.top = outer.top();
+  geometry.width = outer.width();
+  geometry.height = outer.height();
+  state_.options.asconsole = log_page_->ConsoleMode();
+  state_.options.recentfile = path_panel_->text().toStdString();
+  try {
+    WriteOnClose(options_ini_, geometry, state_.options);
+  } catch (const IniWriteError& error) {
+    QMessageBox::critical(this, QString(), Qs(error.what()));
+  }
+  event->accept();
+}
+
+}  // namespace vigilog::app

@@ -1,0 +1,139 @@
+// The main window (TForm1): the six pages, the status bar with its three
+// panels and progress bar, the commands that open and refresh logs, the tab
+// rules, and the start-up and close sequences.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+
+#include "app/app_state.h"
+
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+
+namespace vigilog::app {
+
+class ChatPage;
+class DossierPage;
+class HelpPage;
+class LogLoader;
+class LogPage;
+class SettingsPage;
+class ShotsPage;
+class SplashWindow;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  enum Page { kShotsPage = 0, kDossierPage, kLogPage, kChatPage, kSettingsPage, kHelpPage };
+
+  // Main window creation: reads options.ini and the tables of `config_dir`,
+  // restores the geometry and builds the pages. The splash, when given,
+  // shows the progress of the start-up load.
+  explicit MainWindow(std::filesystem::path config_dir, SplashWindow* splash = nullptr);
+  ~MainWindow() override;
+
+  // The auto-open of the start (server log or recent file); run once, after
+  // construction and before the window is shown.
+  void AutoOpen();
+
+  bool refresh_enabled() const { return log_opened_; }
+
+  AppState& state() { return state_; }
+  QTabWidget* pages() const { return pages_; }
+  ShotsPage* shots_page() const { return shots_; }
+  DossierPage* dossier_page() const { return dossier_; }
+  LogPage* log_page() const { return log_page_; }
+  ChatPage* chat_page() const { return chat_; }
+  SettingsPage* settings_page() const { return settings_; }
+  HelpPage* help_page() const { return help_; }
+  QLabel* path_panel() const { return path_panel_; }
+  QLabel* edition_panel() const { return edition_panel_; }
+  QToolButton* credit_panel() const { return credit_panel_; }
+  QProgressBar* progress_bar() const { return progress_; }
+  LogLoader* loader() const { return loader_; }
+
+  // The file dialog of the Open command, replaceable by tests, replaceable by tests: shown with the filter
+  // list, the filter to start with and the folder and name to propose;
+  // returns the chosen path (empty: cancelled) and the filter chosen.
+  struct OpenDialogRequest {
+    QString folder;
+    QString file_name;
+    int filter_index = 0;
+  };
+  struct OpenDialogAnswer {
+    QString path;
+    int filter_index = 0;
+  };
+  std::function<OpenDialogAnswer(const OpenDialogRequest&)> run_open_dialog;
+  // What the last Open command asked the dialog (for tests).
+  const OpenDialogRequest& last_open_request() const { return last_open_request_; }
+
+ public slots:
+  // LoadNewLog: the open sequence. A file refused for its extension or that
+  // cannot be read leaves the store, the views and the panels as they were.
+  void LoadNewLog(const QString& path);
+  // The Open command ("Открыть", Ctrl+O).
+  void OpenCommand();
+  // The refresh command ("Обновить", F5); does nothing before a log is open.
+  void RefreshCommand();
+
+ signals:
+  // A load ended (successfully or not); for tests and the benchmark.
+  void loadFinished(bool loaded);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildStatusBar();
+  void BuildPages();
+  void BindShortcuts();
+  void RestoreGeometry();
+  void OnTabChosen(int index);
+  // Runs the pass; returns whether a new store was taken.
+  bool RunPass(const QString& path, const std::string& reselect_nick, bool open_sequence);
+  EditionChoice AskEdition();
+  void ShowProgress(double fraction);
+  void SetProgressVisible(bool visible);
+  void PlaceProgressBar();
+  void OpenAuthorPage();
+
+  AppState state_;
+  std::filesystem::path options_ini_;
+  QPointer<SplashWindow> splash_;
+  QTabWidget* pages_ = nullptr;
+  ShotsPage* shots_ = nullptr;
+  DossierPage* dossier_ = nullptr;
+  LogPage* log_page_ = nullptr;
+  ChatPage* chat_ = nullptr;
+  SettingsPage* settings_ = nullptr;
+  HelpPage* help_ = nullptr;
+  QLabel* path_panel_ = nullptr;
+  QLabel* edition_panel_ = nullptr;
+  QToolButton* credit_panel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  LogLoader* loader_ = nullptr;
+
+  int active_page_ = kShotsPage;
+  bool log_opened_ = false;
+  bool close_after_load_ = false;
+  bool first_show_done_ = false;
+  QString current_path_;  // CurrentLogPath as the window passed it
+  // The Open dialog remembers its folder, file name and confirmed filter.
+  QString open_folder_;
+  QString open_file_name_;
+  int open_filter_index_ = 0;
+  OpenDialogRequest last_open_request_;
+  MainFormGeometry restored_geometry_;
+};
+
+}  // namespace vigilog::app
