@@ -1,10 +1,80 @@
 #include "app/chat_page.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QIcon>
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/chat_model.h"
+#include "app/row_grid_view.h"
+#include "output/copy_texts.h"
+
 namespace vigilog::app {
 
-ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {}
+ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  model_ = new ChatModel(this);
+  grid_ = new RowGridView(this);
+  grid_->setModel(model_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid_);
 
-void ChatPage::OnLogLoaded() {}
-void ChatPage::OnLogCleared() {}
+  menu_ = new QMenu(this);
+  copy_action_ = menu_->addAction(
+      QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileIcon)),
+      QStringLiteral("Копировать"));
+  copy_action_->setVisible(false);
+  connect(copy_action_, &QAction::triggered, this, &ChatPage::CopySelectedRows);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (copy_action_->isVisible()) menu_->exec(grid_->viewport()->mapToGlobal(pos));
+  });
+}
+
+void ChatPage::OnLogLoaded() {
+  // A log opened while this page is up is shown at once.
+  if (isVisible()) BuildChatGrid();
+}
+
+void ChatPage::OnLogCleared() {
+  model_->Clear();
+  copy_action_->setVisible(ChatMenuState(false).visible);
+}
+
+void ChatPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  BuildChatGrid();
+}
+
+void ChatPage::BuildChatGrid() {
+  if (!state_.log.chat_lines.empty() && !model_->HasMessages()) {
+    const int n = static_cast<int>(state_.log.chat_lines.size());
+    emit progressChanged(0, n, true);
+    model_->SetRows(BuildChatRows(state_.log.chat_lines));
+    emit progressChanged(n, n, true);
+  }
+  emit progressChanged(0, 0, false);
+  if (model_->state() == ChatModel::State::kEmpty) {
+    // A build that found no chat lines at all shows "Чат пуст" too.
+    model_->SetRows({});
+  }
+  copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);
+  grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
+}
+
+void ChatPage::CopySelectedRows() {
+  if (!model_->HasMessages()) return;
+  std::vector<std::vector<std::string_view>> rows;
+  for (int row : grid_->SelectedRows()) {
+    const ChatRow& r = model_->rows()[static_cast<std::size_t>(row)];
+    rows.push_back({r.speaker, r.message});
+  }
+  if (rows.empty()) return;
+  const std::string text = GridCopyText(rows);
+  QApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 }  // namespace vigilog::app

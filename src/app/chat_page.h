@@ -1,24 +1,53 @@
-// Page "Чат" of the main window.
+// Page "Чат" of the main window: the chat grid, built from ChatLines when the
+// page is shown, and its copy menu.
 #pragma once
 
 #include <QWidget>
 
 #include "app/app_state.h"
 
+class QAction;
+class QMenu;
+
 namespace vigilog::app {
+
+class ChatModel;
+class RowGridView;
 
 class ChatPage : public QWidget {
   Q_OBJECT
  public:
   ChatPage(AppState& state, QWidget* parent = nullptr);
 
-  // A new log was loaded into state.log (generation already bumped).
+  // A new log was loaded into state.log (generation already bumped). A grid
+  // that holds messages keeps them (the refresh does not empty it).
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
 
+  // BuildChatGrid: fills the grid from ChatLines while it holds no messages.
+  void BuildChatGrid();
+
+  ChatModel* model() const { return model_; }
+  RowGridView* grid() const { return grid_; }
+  QMenu* context_menu() const { return menu_; }
+  QAction* copy_action() const { return copy_action_; }
+  // CopyGridSelection of the chat grid.
+  void CopySelectedRows();
+
+ signals:
+  // The main progress bar of the status bar.
+  void progressChanged(int value, int maximum, bool visible);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   AppState& state_;
+  ChatModel* model_;
+  RowGridView* grid_;
+  QMenu* menu_;
+  QAction* copy_action_;
 };
 
 }  // namespace vigilog::app

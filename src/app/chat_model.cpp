@@ -1,0 +1,55 @@
+#include "app/chat_model.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace vigilog::app {
+
+ChatModel::ChatModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ChatModel::Clear() {
+  beginResetModel();
+  rows_.clear();
+  state_ = State::kEmpty;
+  endResetModel();
+}
+
+void ChatModel::SetRows(std::vector<ChatRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  state_ = rows_.empty() ? State::kNoMessages : State::kMessages;
+  endResetModel();
+}
+
+std::size_t ChatModel::TextLength(int row, int col) const {
+  if (state_ != State::kMessages) return state_ == State::kNoMessages ? kChatEmpty.size() : 0;
+  const ChatRow& r = rows_[static_cast<std::size_t>(row)];
+  return col == 0 ? r.speaker.size() : r.message.size();
+}
+
+int ChatModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return state_ == State::kMessages ? static_cast<int>(rows_.size()) : 1;
+}
+
+int ChatModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return state_ == State::kMessages ? 2 : 1;
+}
+
+QVariant ChatModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  if (role == Qt::DisplayRole) {
+    if (state_ == State::kEmpty) return QString();
+    if (state_ == State::kNoMessages) return QString::fromUtf8(kChatEmpty.data(), kChatEmpty.size());
+    const ChatRow& r = rows_[static_cast<std::size_t>(index.row())];
+    const std::string& s = index.column() == 0 ? r.speaker : r.message;
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  }
+  if (role == Qt::ForegroundRole && state_ == State::kMessages && index.column() == 0) {
+    return QBrush(QColor(Red(kChatSpeakerColour), Green(kChatSpeakerColour), Blue(kChatSpeakerColour)));
+  }
+  return {};
+}
+
+}  // namespace vigilog::app

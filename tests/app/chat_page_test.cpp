@@ -1,0 +1,170 @@
+// Page "Чат": built once on showing, "Чат пуст", colours, copy texts,
+// right-click row selection, and the model's consistency.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QtTest>
+
+#include "app/chat_model.h"
+#include "app/chat_page.h"
+#include "app/row_grid_view.h"
+
+using namespace vigilog;
+using namespace vigilog::app;
+
+class ChatPageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void BuiltOnShowingAndOnlyOnce();
+  void NoMessageShowsChatEmpty();
+  void RefreshKeepsABuiltChat();
+  void SpeakerColumnIsDarkRed();
+  void CopiesSelectedRowsInTheGridFormat();
+  void RightClickSelectsTheRowUnderThePointer();
+  void ColumnsFitTheirWidestText();
+
+ private:
+  void Load(std::vector<std::string> lines);
+
+  std::vector<std::string> storage_;
+  AppState* state_ = nullptr;
+  ChatPage* page_ = nullptr;
+  QAbstractItemModelTester* tester_ = nullptr;
+};
+
+void ChatPageTest::init() {
+  state_ = new AppState;
+  page_ = new ChatPage(*state_);
+  page_->resize(500, 300);
+  tester_ = new QAbstractItemModelTester(page_->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void ChatPageTest::cleanup() {
+  delete tester_;
+  delete page_;
+  delete state_;
+}
+
+void ChatPageTest::Load(std::vector<std::string> lines) {
+  storage_ = std::move(lines);
+  state_->log.chat_lines.assign(storage_.begin(), storage_.end());
+}
+
+void ChatPageTest::BuiltOnShowingAndOnlyOnce() {
+  Load({"~ Чат: Raven : всем привет", "- Чат: Wolf_77 : gg", "Чат: Raven : a : b"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QCOMPARE(page_->model()->columnCount(), 1);  // not built until shown
+  QSignalSpy progress(page_, &ChatPage::progressChanged);
+  page_->show();
+  QCOMPARE(page_->model()->columnCount(), 2);
+  QCOMPARE(page_->model()->rowCount(), 3);
+  QCOMPARE(page_->model()->index(0, 0).data().toString(), QStringLiteral("Raven :"));
+  QCOMPARE(page_->model()->index(0, 1).data().toString(), QStringLiteral(" всем привет"));
+  QCOMPARE(page_->model()->index(2, 1).data().toString(), QStringLiteral(" a : b"));
+  QVERIFY(page_->copy_action()->isVisible());
+  QVERIFY(!progress.isEmpty());
+  QCOMPARE(progress.last().at(2).toBool(), false);  // hidden at the end
+  // Showing it again changes no row.
+  QSignalSpy reset(page_->model(), &QAbstractItemModel::modelReset);
+  page_->hide();
+  page_->show();
+  QCOMPARE(page_->model()->rowCount(), 3);
+  QCOMPARE(reset.count(), 0);
+}
+
+void ChatPageTest::NoMessageShowsChatEmpty() {
+  Load({"Чат сервера закрыт", "Raven : hi Чат"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->show();
+  QCOMPARE(page_->model()->columnCount(), 1);
+  QCOMPARE(page_->model()->rowCount(), 1);
+  QCOMPARE(page_->model()->index(0, 0).data().toString(), QStringLiteral("Чат пуст"));
+  QVERIFY(!page_->copy_action()->isVisible());
+  // A log without chat lines at all says the same.
+  Load({});
+  page_->hide();
+  page_->OnLogCleared();
+  page_->show();
+  QCOMPARE(page_->model()->index(0, 0).data().toString(), QStringLiteral("Чат пуст"));
+  // "Чат пуст" is looked at again: a later load with messages fills it.
+  Load({"@ Чат: Raven : на базу"});
+  page_->hide();
+  page_->OnLogLoaded();
+  page_->show();
+  QCOMPARE(page_->model()->rowCount(), 1);
+  QCOMPARE(page_->model()->columnCount(), 2);
+  QCOMPARE(page_->model()->index(0, 1).data().toString(), QStringLiteral(" на базу"));
+}
+
+void ChatPageTest::RefreshKeepsABuiltChat() {
+  Load({"~ Чат: Raven : one"});
+  page_->OnLogCleared();
+  page_->show();
+  page_->hide();
+  Load({"~ Чат: Raven : one", "~ Чат: Raven : two"});
+  page_->OnLogLoaded();  // a refresh: no clear
+  page_->show();
+  QCOMPARE(page_->model()->rowCount(), 1);
+  page_->hide();
+  page_->OnLogCleared();  // an open
+  QCOMPARE(page_->model()->index(0, 0).data().toString(), QString());
+  page_->show();
+  QCOMPARE(page_->model()->rowCount(), 2);
+}
+
+void ChatPageTest::SpeakerColumnIsDarkRed() {
+  Load({"~ Чат: Raven : hi"});
+  page_->show();
+  QCOMPARE(page_->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(128, 0, 0));
+  QVERIFY(!page_->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
+}
+
+void ChatPageTest::CopiesSelectedRowsInTheGridFormat() {
+  Load({"~ Чат: Raven : one", "~ Чат: Wolf : two", "~ Чат: Bob : three"});
+  page_->show();
+  RowGridView* grid = page_->grid();
+  grid->selectRow(1);
+  page_->copy_action()->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Wolf :\t two"));
+  grid->selectionModel()->select(QItemSelection(page_->model()->index(0, 0), page_->model()->index(1, 1)),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  page_->copy_action()->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Raven :\t one\r\nWolf :\t two\r\n"));
+}
+
+void ChatPageTest::RightClickSelectsTheRowUnderThePointer() {
+  Load({"~ Чат: Raven : one", "~ Чат: Wolf : two", "~ Чат: Bob : three", "~ Чат: Al : four"});
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  RowGridView* grid = page_->grid();
+  grid->selectRow(0);
+  const QPoint row2 = grid->visualRect(page_->model()->index(2, 0)).center();
+  QTest::mousePress(grid->viewport(), Qt::RightButton, {}, row2);
+  QCOMPARE(grid->SelectedRows(), (std::vector<int>{2}));
+  // With two or more rows selected the selection stays.
+  grid->selectionModel()->select(QItemSelection(page_->model()->index(0, 0), page_->model()->index(1, 1)),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QTest::mousePress(grid->viewport(), Qt::RightButton, {}, row2);
+  QCOMPARE(grid->SelectedRows(), (std::vector<int>{0, 1}));
+}
+
+void ChatPageTest::ColumnsFitTheirWidestText() {
+  Load({"~ Чат: R : x", "~ Чат: A_much_longer_nick : a longer message"});
+  page_->show();
+  RowGridView* grid = page_->grid();
+  const QFontMetrics fm(grid->font());
+  QVERIFY(grid->columnWidth(0) >= fm.horizontalAdvance(QStringLiteral("A_much_longer_nick :")) - 2);
+  QVERIFY(grid->columnWidth(0) < fm.horizontalAdvance(QStringLiteral("A_much_longer_nick :")) + 12);
+  QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
+  QVERIFY(grid->verticalHeader()->isHidden());
+  QVERIFY(grid->horizontalHeader()->isHidden());
+}
+
+QTEST_MAIN(ChatPageTest)
+#include "chat_page_test.moc"
