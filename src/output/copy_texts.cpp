@@ -1,7 +1,7 @@
 // Copy texts and menu rules.
 #include "output/copy_texts.h"
 
-#include "players/pattern.h"
+#include "log/pattern.h"
 
 namespace vigilog {
 
@@ -35,8 +35,9 @@ std::string FragTableCopyText(const FragTable& table, std::size_t first, std::si
 
 std::string PlayerEntryCopyText(std::string_view entry) {
   if (entry.find("blocked") != std::string_view::npos) {
-    static const LinePattern ip(R"((\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}))");
-    if (auto found = ip.Find(entry, 1)) return std::string(*found);
+    static const Pattern ip(R"((\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}))");
+    std::string_view found = ip.Group(entry, 1);
+    if (!found.empty()) return std::string(found);
   }
   return std::string(entry);
 }

@@ -1,7 +1,7 @@
 // Screenshot file name, folder and imprint lines.
 #include "output/screenshot_rules.h"
 
-#include "players/pattern.h"
+#include "log/pattern.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
@@ -39,12 +39,13 @@ ScreenshotTarget ScreenshotTargetFor(const Options& options, const std::string& 
 }
 
 std::vector<std::string> ImprintLines(const std::vector<std::string>& player_data) {
-  static const LinePattern session(R"((\((player\s)?session[\s\_]id(\s)?\:\s[\d]+\)).+)");
+  static const Pattern session(R"((\((player\s)?session[\s\_]id(\s)?\:\s[\d]+\)).+)");
   std::vector<std::string> printed;
   std::string g;
   std::string previous_prefix;
   for (std::string s : player_data) {
-    if (auto found = session.Find(s, 1)) g = std::string(*found);
+    std::string_view found = session.Group(s, 1);  // never empty when it matches
+    if (!found.empty()) g = std::string(found);
     if (!g.empty()) {
       std::size_t p = s.find(g);
       if (p != std::string::npos) {

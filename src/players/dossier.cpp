@@ -8,7 +8,7 @@
 
 #include "players/identity_matches.h"
 #include "players/player_index.h"
-#include "players/session_fields.h"
+#include "log/grammar.h"
 
 namespace vigilog {
 namespace {
@@ -56,10 +56,10 @@ struct IdentityValues {
 
   // One line that names the player.
   void Read(std::string_view line) {
-    session.Take(player_fields::SessionId(line));
-    if (hash.Take(player_fields::SessionHash(line))) AddToSet(hashes, hash.last);
-    if (ip.Take(player_fields::SessionIp(line))) AddToSet(ips, ip.last);
-    std::string_view ping = player_fields::SessionPing(line);
+    session.Take(SessionId(line));
+    if (hash.Take(SessionHash(line))) AddToSet(hashes, hash.last);
+    if (ip.Take(SessionIp(line))) AddToSet(ips, ip.last);
+    std::string_view ping = SessionPing(line);
     if (!ping.empty()) {
       long long v = std::stoll(std::string(ping));  // at most four digits
       if (v > 0) pings.push_back(v);
@@ -206,7 +206,7 @@ PlayerDossier Assemble(const ParsedLog& log, std::string_view nick, Parts& p) {
 PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick) {
   Parts p;
   for (std::string_view line : log.session_lines) {
-    if (player_fields::SessionNick(line) == nick) p.values.Read(line);
+    if (SessionNick(line) == nick) p.values.Read(line);
   }
   p.kills = WalkKillLines(log, nick);
   for (std::string_view line : log.special_kill_lines) p.special.Read(line, nick);

@@ -6,7 +6,7 @@
 
 #include "players/nick_order.h"
 #include "players/player_index.h"
-#include "players/session_fields.h"
+#include "log/grammar.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
@@ -41,7 +41,7 @@ std::vector<std::string> FindIdentityMatches(const ParsedLog& log, std::string_v
   for (std::string_view line : log.session_lines) {
     for (const auto* set : {&hashes, &ips}) {
       for (const std::string& value : *set) {
-        if (ContainsWholeValue(line, value)) matches.Add(player_fields::SessionNick(line));
+        if (ContainsWholeValue(line, value)) matches.Add(SessionNick(line));
       }
     }
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "log/collation.h"
+
 namespace vigilog {
 
 void SortInPlayerListOrder(const std::vector<std::string_view>& player_names,
@@ -17,14 +19,20 @@ void SortInPlayerListOrder(const std::vector<std::string_view>& player_names,
     if (it != rank.end() && it->second == player_names.size()) it->second = i;
   }
   // A nick missing from the list (a hand-made store) goes after the listed
-  // ones, in byte order.
+  // ones, in the user's collation.
+  std::vector<std::size_t> ranks;
+  ranks.reserve(nicks.size());
+  for (const std::string& n : nicks) ranks.push_back(rank[n]);
+  rank.clear();  // its keys view the strings moved below
   std::vector<std::pair<std::size_t, std::string>> ranked;
   ranked.reserve(nicks.size());
-  for (std::string& n : nicks) {
-    std::size_t r = rank[n];
-    ranked.emplace_back(r, std::move(n));
-  }
-  std::sort(ranked.begin(), ranked.end());
+  for (std::size_t i = 0; i < nicks.size(); ++i) ranked.emplace_back(ranks[i], std::move(nicks[i]));
+  static const Collator collator;
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    int c = collator.Compare(a.second, b.second);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
   nicks.clear();
   for (auto& [r, n] : ranked) {
     if (nicks.empty() || nicks.back() != n) nicks.push_back(std::move(n));

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "players/session_fields.h"
+#include "log/grammar.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
@@ -55,7 +55,7 @@ PlayerIndex::PlayerIndex(const ParsedLog& log) {
   session_nick_.reserve(sessions.size());
   for (std::uint32_t i = 0; i < sessions.size(); ++i) {
     std::string_view line = sessions[i];
-    std::string_view nick = player_fields::SessionNick(line);
+    std::string_view nick = SessionNick(line);
     session_nick_.push_back(nick);
     session_by_nick_[nick].push_back(i);
     for (std::string_view label : {std::string_view("name: "), std::string_view("name : ")}) {
