@@ -144,6 +144,8 @@ std::string SystemErrorText(int code) {
   return PathToUtf8(std::filesystem::path(w));
 }
 
+std::string ProgramNotFoundText() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
+
 void LowerCurrentThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
@@ -252,6 +254,8 @@ std::filesystem::path RunningExecutablePath() {
 }
 
 std::string SystemErrorText(int code) { return std::generic_category().message(code); }
+
+std::string ProgramNotFoundText() { return SystemErrorText(ENOENT); }
 
 void LowerCurrentThreadPriority() {
   // On Linux the nice value belongs to the thread (its task id).

@@ -56,6 +56,10 @@ void LowerCurrentThreadPriority();
 // The platform's message text for a system error code (errno or GetLastError).
 std::string SystemErrorText(int code);
 
+// The system's text for "no such file", the start failure of a program that
+// FindProgram did not find.
+std::string ProgramNotFoundText();
+
 // The running executable and its folder (empty when the platform will not say).
 std::filesystem::path RunningExecutablePath();
 std::filesystem::path RunningExecutableDir();

@@ -1,0 +1,93 @@
+// The verification and signed-save jobs: their bar changes in order.
+#include "signing/signature_jobs.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/process.h"
+
+namespace vigilog {
+
+void InterruptibleSleep(std::chrono::milliseconds duration, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any cv;
+  std::unique_lock lock(mutex);
+  cv.wait_for(lock, stop, duration, [] { return false; });
+}
+
+namespace {
+
+std::string Text(std::string_view s) { return std::string(s); }
+
+}  // namespace
+
+void RunVerification(const VerificationInput& input, const SignatureJobHooks& hooks,
+                     std::stop_token stop) {
+  auto bar = [&](BarUpdate u) {
+    if (hooks.on_bar) hooks.on_bar(input.generation, u);
+  };
+  try {
+    bar({.progress_visible = true,
+         .image = StatusImage::kCross,
+         .status = Text(kBarChecking),
+         .date = std::string()});
+    LogProcessorRun run = VerificationRun(input.current_log_path);
+    run.program = hooks.program;
+    if (RunLogProcessor(run, stop, hooks.on_start_failure)) {
+      bar({.image = StatusImage::kTick, .status = Text(kBarAuthentic), .date = input.signature_date});
+    } else {
+      bar({.image = StatusImage::kCross, .status = Text(kBarNotAuthentic), .date = std::string()});
+    }
+    bar({.progress_visible = false});
+  } catch (...) {
+    // An error or a stop ends the job without a verdict; the end handler
+    // below tells the user so.
+  }
+  bar({.progress_visible = false, .end_of_verification = true});
+}
+
+void RunSaveVerificated(const SaveVerificatedInput& input, const SignatureJobHooks& hooks,
+                        std::stop_token stop) {
+  auto bar = [&](BarUpdate u) {
+    if (hooks.on_bar) hooks.on_bar(input.generation, u);
+  };
+  bar({.progress_visible = true, .status = Text(kBarSaving), .date = std::string()});
+  bool saved = false;
+  try {
+    LogProcessorRun run = SaveLogRun(input.current_log_path, input.selected_nick, input.target_path);
+    run.program = hooks.program;
+    saved = RunLogProcessor(run, stop, hooks.on_start_failure);
+  } catch (const LogProcessorStopped&) {
+    return;  // program exit or a newer load: nobody is left to tell
+  } catch (...) {
+    // A failed run is a copy not saved; it must not leave "Идет сохранение"
+    // and a moving progress bar behind for ever.
+    saved = false;
+  }
+  if (saved) {
+    bar({.status = Text(kBarSaved)});
+  } else {
+    bar({.image = StatusImage::kCross, .status = Text(kBarNotSaved), .date = std::string()});
+  }
+  bar({.progress_visible = false});
+  const JobPause& pause = hooks.pause ? hooks.pause : JobPause(InterruptibleSleep);
+  pause(kSaveOutcomePause, stop);
+  if (stop.stop_requested()) return;
+  bar({.image = StatusImage::kTick, .status = input.status_before, .date = input.date_before});
+}
+
+std::jthread StartVerification(VerificationInput input, SignatureJobHooks hooks) {
+  return std::jthread([input = std::move(input), hooks = std::move(hooks)](std::stop_token stop) {
+    LowerCurrentThreadPriority();
+    RunVerification(input, hooks, stop);
+  });
+}
+
+std::jthread StartSaveVerificated(SaveVerificatedInput input, SignatureJobHooks hooks) {
+  return std::jthread([input = std::move(input), hooks = std::move(hooks)](std::stop_token stop) {
+    LowerCurrentThreadPriority();
+    RunSaveVerificated(input, hooks, stop);
+  });
+}
+
+}  // namespace vigilog
