@@ -1,16 +1,76 @@
-// vigilog-cli scan (not built yet: registered so that the command line is whole).
+// vigilog-cli scan LOG: the suspicious-player scan over all shots, whatever
+// hlhit and hlhim say (the desktop program only decides whether to start it).
 #include <iostream>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/common.h"
+#include "shots/check_players.h"
+#include "tables/table_store.h"
 
 namespace vigilog::cli {
+namespace {
+
+int RunScan(const std::string& path, const CommonOptions& common) {
+  const Options options = ReadCliOptions(common);
+  const std::optional<LoadResult> loaded = LoadLog(path, common, options);
+  if (!loaded) return kExitRefused;
+  const ParsedLog& log = loaded->log;
+
+  TableStore store(ResolveConfigDir(common));
+  const HitImpulseListSource hims(options.hims);
+  const ScanResult result = CheckPlayers(
+      SnapshotForScan(log, 0), [&store](Edition e) { return store.Get(e); }, hims);
+
+  switch (result.status) {
+    case ScanStatus::kCompleted:
+    case ScanStatus::kStopped:
+      break;
+    case ScanStatus::kNoTable:
+      PrintError(path + ": для сборки " + std::to_string(log.game_build) +
+                 " нет таблицы оружия, выстрелы не проверены");
+      break;
+    case ScanStatus::kFailed:
+      PrintError(path + ": " + result.error);
+      return kExitRefused;
+  }
+  if (result.skipped_shots > 0) {
+    PrintError(path + ": " + std::to_string(result.skipped_shots) +
+               " выстрел(ов) не проверено: значение или предел в таблице не число");
+  }
+
+  if (!common.json) {
+    std::string out;
+    for (const std::string& mark : result.marks) out += mark + '\n';
+    std::cout << out;
+    return kExitOk;
+  }
+  // Counts per non-empty nick, in the order the nicks first appear.
+  nlohmann::ordered_json players = nlohmann::ordered_json::object();
+  for (const std::string& mark : result.marks) {
+    const std::size_t eq = mark.find('=');
+    const std::string word = mark.substr(0, eq);
+    const std::string nick = mark.substr(eq + 1);
+    if (nick.empty()) continue;
+    if (!players.contains(nick)) players[nick] = {{"killer", 0}, {"killed", 0}, {"hims", 0}};
+    players[nick][word] = players[nick][word].get<int>() + 1;
+  }
+  nlohmann::ordered_json doc;
+  doc["marks"] = result.marks;
+  doc["players"] = std::move(players);
+  doc["skipped_shots"] = result.skipped_shots;
+  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return kExitOk;
+}
+
+}  // namespace
 
 void AddScanCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("scan", "not built yet");
-  cmd->allow_extras();
-  cmd->callback([&exit_code] {
-    std::cerr << "vigilog-cli: 'scan' is not built yet\n";
-    exit_code = kExitUsage;
+  auto* cmd = app.add_subcommand("scan", "the suspicious-player scan over all shots");
+  auto path = std::make_shared<std::string>();
+  cmd->add_option("LOG", *path, "server log (.log or .txt)")->required();
+  cmd->callback([&common, &exit_code, path] {
+    RunCommand(exit_code, [&] { return RunScan(*path, common); });
   });
 }
 

@@ -1,0 +1,141 @@
+// Shot analysis on the benchmark log (VIGILOG_BENCH_LOG, made by
+// bench/make_log.sh): the all-players FragTable with every mark on, and the
+// suspicious-player scan over all shots. Tables come from
+// VIGILOG_BENCH_CONFIG, else from the shipped tables beside the program.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "log/open_file_log.h"
+#include "platform/paths.h"
+#include "shots/build_frag_table.h"
+#include "shots/check_players.h"
+#include "tables/table_store.h"
+
+namespace vigilog {
+namespace {
+
+struct Loaded {
+  ParsedLog log;
+  std::unique_ptr<TableStore> tables;
+};
+
+const Loaded& Bench() {
+  static const Loaded* loaded = [] {
+    const char* path = std::getenv("VIGILOG_BENCH_LOG");
+    if (path == nullptr) {
+      std::cerr << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
+      std::exit(2);
+    }
+    LoadRequest request;
+    request.path = path;
+    request.edition.showgame = false;
+    request.edition.defcs = true;
+    LoadResult result = OpenFileLog(request);
+    if (result.status != LoadStatus::kOk) {
+      std::cerr << "cannot load " << path << ": " << result.message << "\n";
+      std::exit(1);
+    }
+    const char* config = std::getenv("VIGILOG_BENCH_CONFIG");
+    auto* l = new Loaded{std::move(result.log), nullptr};
+    l->tables = std::make_unique<TableStore>(config ? std::filesystem::path(config)
+                                                    : ExecutableDir() / "data");
+    std::cerr << "log: " << l->log.kill_lines.size() << " kill lines, KillFormat "
+              << l->log.kill_format << ", GameBuild " << l->log.game_build << "\n";
+    return l;
+  }();
+  return *loaded;
+}
+
+// Resident memory in bytes (Linux; 0 elsewhere).
+double ResidentBytes() {
+#ifdef __linux__
+  long pages_total = 0, pages_resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(pages_resident) * 4096.0;
+#else
+  return 0;
+#endif
+}
+
+Options AllMarksOn() {
+  Options options;
+  options.hlsostav = true;
+  options.hlhit = true;
+  options.hlhim = true;
+  return options;
+}
+
+void BM_FragTableAllPlayers(benchmark::State& state) {
+  const Loaded& b = Bench();
+  const Options options = AllMarksOn();
+  const auto edition = EditionForBuild(b.log.game_build);
+  std::shared_ptr<const WeaponTableFile> table;
+  if (edition) table = b.tables->Get(*edition);
+  std::size_t cells = 0;
+  double bytes_per_cell = 0;
+  double resident_per_cell = 0;
+  for (auto _ : state) {
+    const double before = ResidentBytes();
+    FragTable t = BuildFragTable(b.log, kAllPlayers, FragMode::kAll, options, table.get());
+    const double after = ResidentBytes();
+    cells = t.cells.size();
+    bytes_per_cell = static_cast<double>(t.cells.capacity() * sizeof(FragCell)) / cells;
+    resident_per_cell = (after - before) / cells;
+    benchmark::DoNotOptimize(t.cells.data());
+    state.PauseTiming();
+    t = FragTable{};  // freeing a gigabyte is not part of the build
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["bytes_per_cell"] = bytes_per_cell;
+  state.counters["resident_bytes_per_cell"] = resident_per_cell;
+}
+BENCHMARK(BM_FragTableAllPlayers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FragTableOnePlayer(benchmark::State& state) {
+  const Loaded& b = Bench();
+  if (b.log.player_names.empty()) {
+    state.SkipWithError("no players");
+    return;
+  }
+  const Options options = AllMarksOn();
+  const auto edition = EditionForBuild(b.log.game_build);
+  std::shared_ptr<const WeaponTableFile> table;
+  if (edition) table = b.tables->Get(*edition);
+  const std::string nick(b.log.player_names[b.log.player_names.size() / 2]);
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    FragTable t = BuildFragTable(b.log, nick, FragMode::kAll, options, table.get());
+    rows = t.rows();
+    benchmark::DoNotOptimize(t.cells.data());
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_FragTableOnePlayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CheckPlayers(benchmark::State& state) {
+  const Loaded& b = Bench();
+  const HitImpulseListSource hims{std::string(kDefaultHims)};
+  const TableOpener open = [&](Edition e) { return b.tables->Get(e); };
+  ScanResult result;
+  for (auto _ : state) {
+    result = CheckPlayers(SnapshotForScan(b.log, 1), open, hims);
+    benchmark::DoNotOptimize(result.marks.data());
+  }
+  state.counters["examined"] = static_cast<double>(result.examined);
+  state.counters["marks"] = static_cast<double>(result.marks.size());
+  state.counters["skipped_shots"] = static_cast<double>(result.skipped_shots);
+}
+BENCHMARK(BM_CheckPlayers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace vigilog
+
+BENCHMARK_MAIN();
