@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <variant>
 
@@ -201,7 +202,8 @@ Options ReadOptions(const fs::path& options_ini) {
           } else if constexpr (std::is_same_v<T, Colour>) {
             if (const auto c = text ? ColourFromText(*text) : std::nullopt) o.*member = *c;
           } else {
-            if (const auto d = text ? ParseDecimal(*text) : std::nullopt) o.*member = *d;
+            const auto d = text ? ParseDecimal(*text) : std::nullopt;
+            if (d && std::isfinite(*d)) o.*member = *d;
           }
         },
         k.member);

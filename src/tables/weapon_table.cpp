@@ -1,6 +1,7 @@
 // Editions, section names, and the load and save of the three table files.
 #include "tables/weapon_table.h"
 
+#include <cmath>
 #include <string>
 
 #include "tables/ini_file.h"
@@ -112,8 +113,11 @@ std::optional<double> EffectiveLimit(std::string_view limit_text) {
   if (const std::size_t semi = limit_text.find(';'); semi != std::string_view::npos) {
     limit_text.remove_prefix(semi + 1);
   }
-  // "." or "," as the point; a second point (or any other junk) is no number.
-  return ParseDecimal(limit_text);
+  // "." or "," as the point; a second point (or any other junk) is no number,
+  // and neither is "inf" or "nan", which would make every comparison fail.
+  const std::optional<double> value = ParseDecimal(limit_text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace vigilog

@@ -154,7 +154,8 @@ TEST(SettingsStore, NumbersAndGeometry) {
     const char* text;
     double maxhim;
   };
-  for (const Case& c : {Case{"5", 5}, Case{"2.5", 2.5}, Case{"2,5", 2.5}, Case{"x", 2}, Case{"", 2}}) {
+  for (const Case& c : {Case{"5", 5}, Case{"2.5", 2.5}, Case{"2,5", 2.5}, Case{"x", 2}, Case{"", 2},
+                      Case{"inf", 2}, Case{"nan", 2}}) {
     TempDir dir;
     WriteBytes(dir / "options.ini", std::string("[options]\nmaxhim=") + c.text + "\n");
     EXPECT_EQ(ReadOptions(dir / "options.ini").maxhim, c.maxhim) << c.text;

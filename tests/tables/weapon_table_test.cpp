@@ -158,6 +158,7 @@ TEST(EffectiveLimit, ReducesTheLimitTextAsTheConsumersCompareIt) {
       {"0.5;1.55", 1.55},  // typed without the space: still the second number
       {"133", 133.0},     {"", std::nullopt},    {"0..5", std::nullopt},
       {"1,234.5", std::nullopt}, {"0.5; ", std::nullopt}, {"нет данных", std::nullopt},
+      {"inf", std::nullopt}, {"0.5; nan", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(EffectiveLimit(c.text), c.value) << c.text;
 }
