@@ -28,14 +28,19 @@ constexpr std::string_view kMarkerNicks[] = {"-", "&", "#", "="};
 }  // namespace
 
 std::string PlayerPool::NewNick() {
+  // The first players of every log cover each style of nick, so that even a
+  // small log holds a clan tag, Cyrillic, a marker-like nick and a case twin.
+  static constexpr std::uint32_t kFirstStyles[] = {50, 10, 0, 50, 3, 20};
   for (;;) {
     std::string nick;
-    const std::uint32_t style = rng_.Below(100);
+    const std::uint32_t style =
+        players_.size() < std::size(kFirstStyles) ? kFirstStyles[players_.size()] : rng_.Below(100);
     if (style < 2) {
       nick = kMarkerNicks[rng_.Below(4)];
     } else if (style < 5 && !players_.empty()) {
       // A case twin of a known nick: a different player for the list.
-      nick = players_[rng_.Below(static_cast<std::uint32_t>(players_.size()))].nick;
+      const bool first = players_.size() < std::size(kFirstStyles);
+      nick = players_[first ? 0 : rng_.Below(static_cast<std::uint32_t>(players_.size()))].nick;
       bool changed = false;
       for (char& c : nick) {
         if (std::isupper(static_cast<unsigned char>(c))) {
@@ -51,8 +56,8 @@ std::string PlayerPool::NewNick() {
     } else {
       nick = kLatin[rng_.Below(std::size(kLatin))];
     }
-    if (nick.size() > 1) {
-      const std::uint32_t adorn = rng_.Below(10);
+    if (style >= 5) {
+      const std::uint32_t adorn = players_.size() == 1 ? 0 : rng_.Below(10);
       if (adorn < 2) nick = std::string(kClans[rng_.Below(std::size(kClans))]) + nick;
       if (adorn >= 2 && adorn < 6) nick += kSuffixes[rng_.Below(std::size(kSuffixes))];
       if (adorn == 6) nick += std::to_string(rng_.Below(1000));
