@@ -9,6 +9,7 @@
 
 #include "log/extractors.h"
 #include "shots/frag_layout.h"
+#include "shots/limit_cache.h"
 #include "shots/shot_patterns.h"
 #include "shots/shot_rules.h"
 
@@ -31,6 +32,8 @@ struct RowContext {
   const WeaponTableFile* table;
   const Options& options;
 };
+
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 Colour BaseColour(CellSource source) {
   switch (source) {
@@ -63,19 +66,22 @@ std::string_view CellText(CellSource source, const RowSource& row) {
   return {};
 }
 
-void FillRow(FragTable& frag, std::size_t r, const RowSource& source, const RowContext& ctx) {
+void FillRow(FragTable& frag, std::size_t r, const RowSource& source, const RowContext& ctx,
+             shots::LimitCache& limits) {
   const FragLayout& layout = ctx.layout;
   for (std::size_t c = 0; c < layout.columns; ++c) {
     FragCell& cell = frag.at(r, c);
     cell.text = CellText(layout.sources[c], source);
     cell.fg = BaseColour(layout.sources[c]);
+    cell.bg = kDefaultColour;
   }
   if (layout.composite_test && ctx.options.hlsostav) {
     FragCell& hit_power = frag.at(r, layout.hit_power_column);
-    if (IsCompositeShot(hit_power.text, frag.at(r, layout.weapon_column).text, true))
+    // Only a text with "+" can be a composite cartridge.
+    if (Contains(hit_power.text, '+') && IsCompositeShot(hit_power.text, frag.at(r, layout.weapon_column).text, true))
       hit_power.fg = ctx.options.color1;
   }
-  if (ctx.map != nullptr) shots::AssessRow(frag, r, *ctx.map, ctx.table, ctx.options.color2);
+  if (ctx.map != nullptr) shots::AssessRow(frag, r, *ctx.map, limits, ctx.options.color2);
 }
 
 RowSource AllPlayersRow(std::string_view line, int dialect) {
@@ -114,7 +120,8 @@ void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx, const R
   const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min<std::size_t>({hardware, 8, count / kRowsPerThread + 1});
   auto fill = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t r = begin; r < end; ++r) FillRow(frag, r, row_at(r), ctx);
+    shots::LimitCache limits(ctx.table, "");
+    for (std::size_t r = begin; r < end; ++r) FillRow(frag, r, row_at(r), ctx, limits);
   };
   if (threads <= 1) {
     fill(0, count);

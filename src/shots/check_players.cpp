@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "log/extractors.h"
+#include "shots/limit_cache.h"
 #include "shots/shot_patterns.h"
 #include "shots/shot_rules.h"
 #include "text/decimal.h"
@@ -47,25 +48,23 @@ Start OpenTable(const CheckPlayersInput& input, const TableOpener& open_table) {
 
 enum class Verdict { kFine, kSuspicious, kUnreadable };
 
-// value > limit, for a limit that is not empty after its reduction.
-std::optional<bool> Exceeds(std::string_view value, const std::string& limit) {
+// value > limit for a limit that is not empty after its reduction; nullopt
+// when either is no number.
+std::optional<bool> Exceeds(std::string_view value, const std::optional<double>& limit) {
   const std::optional<double> v = ParseDecimal(value);
-  const std::optional<double> l = EffectiveLimit(limit);
-  if (!v || !l) return std::nullopt;
-  return *v > *l;
+  if (!v || !limit) return std::nullopt;
+  return *v > *limit;
 }
 
-Verdict JudgeLimits(std::string_view weapon, std::string_view ap, std::string_view hit_power,
-                    std::string_view hit_impulse, const WeaponTableFile* table) {
-  const std::string hit_power_limit = table ? table->HitPowerLimit(weapon, ap, "0") : "0";
-  if (!shots::ReduceLimitText(hit_power_limit).empty()) {
-    const std::optional<bool> over = Exceeds(hit_power, hit_power_limit);
+Verdict JudgeLimits(const shots::PairLimits& limits, std::string_view hit_power,
+                    std::string_view hit_impulse) {
+  if (!limits.hit_power_empty) {
+    const std::optional<bool> over = Exceeds(hit_power, limits.hit_power_max);
     if (!over) return Verdict::kUnreadable;
     if (*over) return Verdict::kSuspicious;
   }
-  const std::string hit_impulse_limit = table ? table->HitImpulseLimit(weapon, ap, "0") : "0";
-  if (!shots::ReduceLimitText(hit_impulse_limit).empty()) {
-    const std::optional<bool> over = Exceeds(hit_impulse, hit_impulse_limit);
+  if (!limits.hit_impulse_empty) {
+    const std::optional<bool> over = Exceeds(hit_impulse, limits.hit_impulse_max);
     if (!over) return Verdict::kUnreadable;
     if (*over) return Verdict::kSuspicious;
   }
@@ -79,6 +78,72 @@ std::string Mark(std::string_view word, std::string_view nick) {
   return mark;
 }
 
+// One worker's share of the lines: its marks in line order, its counts and
+// its own view of the hit-impulse list and of the table.
+struct Worker {
+  Worker(const WeaponTableFile* table, const HitImpulseListSource& hims)
+      : limits(table, "0"), hims(hims), list_version(hims.Version()), list(hims.Current()) {}
+
+  shots::LimitCache limits;
+  const HitImpulseListSource& hims;
+  std::uint64_t list_version;
+  std::shared_ptr<const std::string> list;
+  std::vector<std::string> marks;
+  std::size_t examined = 0;
+  std::size_t skipped = 0;
+  bool stopped = false;
+
+  void Examine(std::string_view line, int kill_format) {
+    const std::string_view hit_power = ScanHitPowerValue(line);
+    const std::string_view ap = ScanArmourPiercingValue(line);
+    std::string_view weapon = ScanWeapon(line);
+    const std::string_view hit_impulse = ScanHitImpulseValue(line);
+    const std::string_view killer = ScanKiller(line, kill_format);
+
+    weapon = shots::StripLevelPrefix(weapon);
+    if (Contains(weapon, "[") && Contains(weapon, "]")) weapon = weapon.substr(1, weapon.size() - 2);
+    if (weapon == "mp_actor" || Contains(weapon, "grenade") || Contains(weapon, "missile") ||
+        Contains(weapon, "rpg7") || Contains(weapon, "explosive") || weapon == killer)
+      return;
+
+    // The list of the moment: the interface may publish a new one at any time.
+    if (const std::uint64_t version = hims.Version(); version != list_version) {
+      list_version = version;
+      list = hims.Current();
+    }
+    if (shots::InHitImpulseList(*list, hit_impulse) && !Contains(weapon, "knife") &&
+        !Contains(weapon, "gauss"))
+      marks.push_back(Mark("hims=", killer));
+
+    switch (JudgeLimits(limits.Get(weapon, ap), hit_power, hit_impulse)) {
+      case Verdict::kFine:
+        break;
+      case Verdict::kUnreadable:
+        ++skipped;
+        break;
+      case Verdict::kSuspicious:
+        marks.push_back(Mark("killer=", killer));
+        marks.push_back(Mark("killed=", ScanVictim(line)));
+        break;
+    }
+  }
+
+  void Run(const CheckPlayersInput& input, std::size_t begin, std::size_t end,
+           const std::stop_token& stop) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if ((i - begin) % kStopCheckLines == 0 && stop.stop_requested()) {
+        stopped = true;
+        return;
+      }
+      Examine(input.kill_lines[i], input.kill_format);
+      ++examined;
+    }
+  }
+};
+
+// Lines per worker below which a block is not split.
+constexpr std::size_t kMinLinesPerWorker = 4096;
+
 ScanResult Run(const CheckPlayersInput& input, const Start& start,
                const HitImpulseListSource& hims, std::stop_token stop,
                const ScanBatchCallback& on_batch) {
@@ -88,64 +153,50 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
   result.error = start.error;
   if (start.status != ScanStatus::kCompleted) return result;
 
-  const WeaponTableFile* table = start.table.get();
   const std::size_t total = input.kill_lines.size();
   const std::size_t batch_lines = std::max<std::size_t>(1, input.batch_lines);
-  std::uint64_t list_version = hims.Version();
-  std::shared_ptr<const std::string> list = hims.Current();
-  std::size_t published = 0;
-  auto publish = [&](std::size_t examined) {
-    if (!on_batch) return;
-    ScanBatch batch{input.generation,
-                    {result.marks.begin() + static_cast<std::ptrdiff_t>(published), result.marks.end()},
-                    examined, total};
-    published = result.marks.size();
-    on_batch(std::move(batch));
-  };
+  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<Worker> workers;
+  for (std::size_t w = 0; w < std::min<std::size_t>(hardware, 4); ++w)
+    workers.emplace_back(start.table.get(), hims);
 
-  for (std::size_t i = 0; i < total; ++i) {
-    if (i % kStopCheckLines == 0 && stop.stop_requested()) {
-      result.status = ScanStatus::kStopped;
-      break;
+  // Each block of a batch is split among the workers; their marks join in
+  // line order, so the result is the one a single pass gives.
+  for (std::size_t begin = 0; begin < total && result.status == ScanStatus::kCompleted;
+       begin += batch_lines) {
+    const std::size_t end = std::min(total, begin + batch_lines);
+    const std::size_t parts =
+        std::clamp<std::size_t>((end - begin) / kMinLinesPerWorker, 1, workers.size());
+    const std::size_t step = (end - begin + parts - 1) / parts;
+    {
+      std::vector<std::jthread> helpers;
+      for (std::size_t p = 1; p < parts; ++p) {
+        helpers.emplace_back([&, p] {
+          workers[p].Run(input, std::min(end, begin + p * step), std::min(end, begin + (p + 1) * step),
+                         stop);
+        });
+      }
+      workers[0].Run(input, begin, std::min(end, begin + step), stop);
     }
-    if (i > 0 && i % batch_lines == 0) publish(i);
-    result.examined = i + 1;
-
-    const std::string_view line = input.kill_lines[i];
-    const std::string_view hit_power = ScanHitPowerValue(line);
-    const std::string_view ap = ScanArmourPiercingValue(line);
-    std::string_view weapon = ScanWeapon(line);
-    const std::string_view hit_impulse = ScanHitImpulseValue(line);
-    const std::string_view killer = ScanKiller(line, input.kill_format);
-
-    weapon = shots::StripLevelPrefix(weapon);
-    if (Contains(weapon, "[") && Contains(weapon, "]")) weapon = weapon.substr(1, weapon.size() - 2);
-    if (weapon == "mp_actor" || Contains(weapon, "grenade") || Contains(weapon, "missile") ||
-        Contains(weapon, "rpg7") || Contains(weapon, "explosive") || weapon == killer)
-      continue;
-
-    // The list of the moment: the interface may publish a new one at any time.
-    if (const std::uint64_t version = hims.Version(); version != list_version) {
-      list_version = version;
-      list = hims.Current();
+    const std::size_t first_new = result.marks.size();
+    for (std::size_t p = 0; p < parts; ++p) {
+      Worker& w = workers[p];
+      result.marks.insert(result.marks.end(), std::make_move_iterator(w.marks.begin()),
+                          std::make_move_iterator(w.marks.end()));
+      w.marks.clear();
+      result.examined += w.examined;
+      result.skipped_shots += w.skipped;
+      w.examined = w.skipped = 0;
+      if (w.stopped) result.status = ScanStatus::kStopped;
     }
-    if (shots::InHitImpulseList(*list, hit_impulse) && !Contains(weapon, "knife") &&
-        !Contains(weapon, "gauss"))
-      result.marks.push_back(Mark("hims=", killer));
-
-    switch (JudgeLimits(weapon, ap, hit_power, hit_impulse, table)) {
-      case Verdict::kFine:
-        break;
-      case Verdict::kUnreadable:
-        ++result.skipped_shots;
-        break;
-      case Verdict::kSuspicious:
-        result.marks.push_back(Mark("killer=", killer));
-        result.marks.push_back(Mark("killed=", ScanVictim(line)));
-        break;
+    if (on_batch) {
+      ScanBatch batch{input.generation,
+                      {result.marks.begin() + static_cast<std::ptrdiff_t>(first_new),
+                       result.marks.end()},
+                      result.examined, total};
+      on_batch(std::move(batch));
     }
   }
-  publish(result.examined);
   return result;
 }
 

@@ -74,8 +74,8 @@ bool IsUncheckedWeapon(std::string_view weapon, std::string_view column0) {
          Contains(weapon, "fake") || Contains(weapon, "rg-6") || Contains(weapon, "missile");
 }
 
-void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
-               const WeaponTableFile* table, Colour color2) {
+void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map, LimitCache& limits,
+               Colour color2) {
   std::string key_storage;
   const std::string_view ap_key = CutApKey(frag.at(row, map.armour_piercing_column).text,
                                            map.ap_key_from, map.ap_key_unsigned, key_storage);
@@ -89,8 +89,8 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
   }
   weapon = StripLevelPrefix(weapon);
 
-  const std::string hit_power_limit = table ? table->HitPowerLimit(weapon, ap_key, "") : "";
-  if (ReduceLimitText(hit_power_limit).empty()) {
+  const PairLimits& pair = limits.Get(weapon, ap_key);
+  if (pair.hit_power_empty) {
     for (std::size_t col : map.unknown_ammunition_cells) frag.at(row, col).fg = color2;
     return;
   }
@@ -98,15 +98,14 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
   FragCell& hit_power_cell = frag.at(row, map.hit_power_column);
   const std::optional<double> hit_power = HitPowerCellValue(hit_power_cell.text);
   if (!hit_power) return;
-  const std::optional<double> hit_power_max = EffectiveLimit(hit_power_limit);
+  const std::optional<double>& hit_power_max = pair.hit_power_max;
   if (!hit_power_max) return;
   if (*hit_power > *hit_power_max) hit_power_cell.fg = color2;
 
   FragCell& hit_impulse_cell = frag.at(row, map.hit_impulse_column);
   const std::optional<double> hit_impulse = HitImpulseCellValue(hit_impulse_cell.text);
   if (!hit_impulse) return;
-  const std::string hit_impulse_limit = table ? table->HitImpulseLimit(weapon, ap_key, "") : "";
-  const std::optional<double> hit_impulse_max = EffectiveLimit(hit_impulse_limit);
+  const std::optional<double>& hit_impulse_max = pair.hit_impulse_max;
   if (!hit_impulse_max) return;
   if (*hit_impulse > *hit_impulse_max) hit_impulse_cell.fg = color2;
 }

@@ -246,3 +246,27 @@ TEST(CheckPlayersJob, StartFailureIsReportedThroughTheEndCallback) {
 
 }  // namespace
 }  // namespace vigilog
+
+namespace vigilog {
+namespace {
+
+TEST(CheckPlayers, MarksKeepLineOrderAcrossWorkers) {
+  std::vector<std::string> lines;
+  Marks expected;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string killer = "P" + std::to_string(i);
+    const bool over = i % 3 == 0;
+    lines.push_back("V" + std::to_string(i) + " killed by " + killer +
+                    " from mp_wpn_abc HT=1 HIT=" + (over ? "0.90" : "0.10") + " AP=0.10 HIM=1.00");
+    if (over) {
+      expected.push_back("killer=" + killer);
+      expected.push_back("killed=V" + std::to_string(i));
+    }
+  }
+  const ScanResult r = Scan(lines, 4, 3795, AbcTable(), "");
+  EXPECT_EQ(r.examined, 30000u);
+  EXPECT_EQ(r.marks, expected);
+}
+
+}  // namespace
+}  // namespace vigilog
