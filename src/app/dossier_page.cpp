@@ -1,10 +1,249 @@
 #include "app/dossier_page.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/focus_follows_pointer.h"
+#include "app/page_peers.h"
+#include "app/player_list_delegate.h"
+#include "app/shots_page.h"
+#include "output/copy_texts.h"
+#include "players/identity_matches.h"
+#include "players/list_marks.h"
+
 namespace vigilog::app {
+namespace {
 
-DossierPage::DossierPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {}
+QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-void DossierPage::OnLogLoaded() {}
+void ApplyMenuState(QAction* action, const MenuItemState& s) {
+  action->setVisible(s.visible);
+  action->setEnabled(s.enabled);
+  if (!s.caption.empty()) action->setText(Qs(s.caption));
+}
+
+// Field order of the page; the first five are identity values, the rest counters.
+const char* const kCaptions[] = {"Ник:",      "Хэш:",     "IP:",      "ID сессии:",       "Пинг:",
+                                 "Попаданий:", "Смертей:", "В голову:", "В глаз:",          "Ножом:",
+                                 "Гранатой:",  "От потери крови:", "От аномалий:", "Самоубийств:"};
+constexpr int kFieldCount = 14;
+constexpr int kValueFields = 5;
+constexpr int kFirstCounter = 5;
+
+}  // namespace
+
+DossierPage::DossierPage(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), peers_(PeersOf(state)) {
+  peers_->dossier = this;
+  BuildUi();
+}
+
+DossierPage::~DossierPage() {
+  if (peers_->dossier == this) peers_->dossier = nullptr;
+}
+
+void DossierPage::BuildUi() {
+  list_name2_ = new QListWidget(this);
+  list_name2_->setObjectName(QStringLiteral("ListName2"));
+  MakeOwnerDrawnList(list_name2_, state_);
+  list_name2_->setMinimumWidth(150);
+  connect(list_name2_, &QListWidget::currentRowChanged, this, [this] { ListName2Click(); });
+  connect(list_name2_, &QListWidget::itemDoubleClicked, this, [this] {
+    if (peers_->shots) peers_->shots->KillerFrags();
+  });
+
+  group_ = new QGroupBox(QStringLiteral("Данные игрока"), this);
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(3);
+  for (int i = 0; i < kFieldCount; ++i) {
+    auto* caption = new QLabel(QString::fromUtf8(kCaptions[i]), group_);
+    auto* value = new QLabel(i < kValueFields ? Qs(kNoData) : QStringLiteral("0"), group_);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Identity values on the left, the counters in two columns beside them.
+    const int row = i % 5;
+    const int col = 2 * (i / 5);
+    grid->addWidget(caption, row, col);
+    grid->addWidget(value, row, col + 1);
+    captions_.push_back(caption);
+    values_.push_back(value);
+  }
+  grid->setColumnStretch(1, 1);
+  matches_caption_ = new QLabel(QStringLiteral("Совпадение хэша или IP с другими никами:"), group_);
+  match_list_ = new QListWidget(group_);
+  match_list_->setObjectName(QStringLiteral("ListBox1"));
+  MakeOwnerDrawnList(match_list_, state_);
+  connect(match_list_, &QListWidget::itemClicked, this, [this] { MatchListClick(); });
+  auto* group_layout = new QVBoxLayout(group_);
+  group_layout->addLayout(grid);
+  group_layout->addWidget(matches_caption_);
+  group_layout->addWidget(match_list_, 1);
+
+  data_box_ = new QTextEdit(this);
+  data_box_->setObjectName(QStringLiteral("RichEdit2"));
+  data_box_->setReadOnly(true);
+  data_box_->setLineWrapMode(QTextEdit::NoWrap);
+  data_box_->setAcceptRichText(false);
+
+  auto* right = new QSplitter(Qt::Vertical, this);
+  right->addWidget(group_);
+  right->addWidget(data_box_);
+  right->setChildrenCollapsible(false);
+  right->setStretchFactor(0, 1);
+  right->setMinimumWidth(480);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->addWidget(list_name2_);
+  split->addWidget(right);
+  split->setChildrenCollapsible(false);
+  split->setStretchFactor(1, 1);
+  split->setSizes({180, 600});
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(split);
+
+  FocusFollowsPointer(list_name2_);
+  FocusFollowsPointer(data_box_);
+
+  const QIcon copy_icon =
+      QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileIcon));
+  player_menu_ = new QMenu(this);
+  player_copy_ = player_menu_->addAction(copy_icon, QStringLiteral("Копировать ник"));
+  connect(player_copy_, &QAction::triggered, this, [this] {
+    const auto entry = ListName2Selected();
+    if (entry) QApplication::clipboard()->setText(Qs(PlayerEntryCopyText(*entry)));
+  });
+  list_name2_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_name2_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    PreparePlayerMenu();
+    if (player_copy_->isVisible()) player_menu_->exec(list_name2_->viewport()->mapToGlobal(pos));
+  });
+  data_menu_ = new QMenu(this);
+  data_copy_ = data_menu_->addAction(copy_icon, QStringLiteral("Копировать"));
+  connect(data_copy_, &QAction::triggered, data_box_, &QTextEdit::copy);
+  data_box_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(data_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    PrepareDataMenu();
+    if (data_copy_->isVisible()) data_menu_->exec(data_box_->viewport()->mapToGlobal(pos));
+  });
+}
+
 void DossierPage::OnLogCleared() {}
+
+void DossierPage::OnLogLoaded() {
+  index_.reset();
+  match_list_->clear();
+  const QSignalBlocker block(list_name2_);
+  list_name2_->clear();
+  for (std::string_view entry : state_.last_load.list_name2) list_name2_->addItem(Qs(entry));
+  const auto row2 = ListName2IndexOf(state_.last_load.list_name_selected);
+  list_name2_->setCurrentRow(row2 ? *row2 : -1);
+  if (!row2) list_name2_->clearSelection();
+}
+
+const PlayerIndex& DossierPage::Index() {
+  // One pass over the stores per load; every dossier after it is a lookup.
+  if (!index_ || index_generation_ != state_.generation) {
+    index_ = std::make_unique<PlayerIndex>(state_.log);
+    index_generation_ = state_.generation;
+  }
+  return *index_;
+}
+
+std::optional<std::string> DossierPage::ListName2Selected() const {
+  const int row = list_name2_->currentRow();
+  if (row < 0 || !list_name2_->item(row) || !list_name2_->item(row)->isSelected()) return std::nullopt;
+  return list_name2_->item(row)->text().toStdString();
+}
+
+bool DossierPage::ListName2HasEntries() const { return list_name2_->count() > 0; }
+
+void DossierPage::SelectListName2Quietly(int row) {
+  const QSignalBlocker block(list_name2_);
+  list_name2_->setCurrentRow(row);
+  if (row < 0) list_name2_->clearSelection();
+  list_name2_->viewport()->update();
+}
+
+void DossierPage::SetIdentityText(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << Qs(line);
+  data_box_->setPlainText(text.join(QLatin1Char('\n')));
+  data_box_->verticalScrollBar()->setValue(0);
+  data_box_->horizontalScrollBar()->setValue(0);
+}
+
+void DossierPage::ClearIdentityText() { data_box_->clear(); }
+
+void DossierPage::ShowDossier(const PlayerDossier& d) {
+  const std::string* fields[] = {&d.nick, &d.hash, &d.ip, &d.session_id, &d.ping,
+                                 &d.first_counter, &d.deaths, &d.head_shots, &d.eye_shots,
+                                 &d.knife_kills, &d.grenade_kills, &d.bleeding_deaths,
+                                 &d.anomaly_deaths, &d.suicides};
+  for (int i = 0; i < kFieldCount; ++i) values_[i]->setText(Qs(*fields[i]));
+  captions_[kFirstCounter]->setText(Qs(d.first_counter_caption));
+  for (const std::string& entry : MatchListEntries(d.matches)) match_list_->addItem(Qs(entry));
+  match_list_->setCurrentRow(-1);
+  match_list_->clearSelection();
+}
+
+void DossierPage::ListName2Click() {
+  const std::optional<std::string> nick = ListName2Selected();
+  if (!nick) return;
+  const int row = list_name2_->currentRow();
+  ClearIdentityText();
+  if (peers_->shots) peers_->shots->ClearIdentityText();
+  match_list_->clear();
+  values_[0]->setText(Qs(*nick));
+  state_.dossier_nick = *nick;
+  const PlayerDossier dossier = BuildDossier(state_.log, Index(), *nick);
+  ShowDossier(dossier);
+  SetIdentityText(dossier.identity_text);
+  if (peers_->shots) {
+    peers_->shots->SetIdentityText(dossier.identity_text);
+    peers_->shots->SelectListNameQuietly(ListNameIndexOf(row));
+    peers_->shots->ApplyFragButtons(FragButtonRule(state_.log.kill_format));
+  }
+  emit dossierChanged(Qs(*nick));
+}
+
+void DossierPage::MatchListClick() {
+  QListWidgetItem* item = match_list_->currentItem();
+  if (!item || !item->isSelected() || item->text() == Qs(kNoMatches)) return;
+  int found = -1;
+  for (int i = 0; i < list_name2_->count(); ++i) {
+    if (list_name2_->item(i)->text() == item->text()) {
+      found = i;
+      break;
+    }
+  }
+  SelectListName2Quietly(found);
+  ListName2Click();
+}
+
+void DossierPage::RebuildDossier() { ListName2Click(); }
+
+void DossierPage::PreparePlayerMenu() {
+  std::optional<std::string> selected = peers_->shots ? peers_->shots->ListNameSelected() : std::nullopt;
+  std::optional<std::string_view> view;
+  if (selected) view = *selected;
+  ApplyMenuState(player_copy_, PlayerMenuState(view, ListName2HasEntries(), ListName2Selected().has_value()));
+}
+
+void DossierPage::PrepareDataMenu() {
+  ApplyMenuState(data_copy_, TextMenuState(!data_box_->document()->isEmpty(),
+                                           data_box_->textCursor().hasSelection()));
+}
 
 }  // namespace vigilog::app

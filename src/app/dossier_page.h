@@ -1,24 +1,93 @@
-// Page "Расширенные данные игроков" of the main window.
+// Page "Расширенные данные игроков" of the main window: the player list
+// ListName2, the dossier's fourteen fields, the match list and the
+// player-data box.
 #pragma once
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
+#include "players/dossier.h"
+#include "players/player_index.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTextEdit;
 
 namespace vigilog::app {
+
+struct PagePeers;
 
 class DossierPage : public QWidget {
   Q_OBJECT
  public:
   DossierPage(AppState& state, QWidget* parent = nullptr);
+  ~DossierPage() override;
 
   // A new log was loaded into state.log (generation already bumped).
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
 
+  // ListName2Click: the dossier of the selected ListName2 entry.
+  void ListName2Click();
+  // ListBox1Click: the dossier of the selected match.
+  void MatchListClick();
+  void SelectListName2Quietly(int row);
+  std::optional<std::string> ListName2Selected() const;
+  bool ListName2HasEntries() const;
+  void SetIdentityText(const std::vector<std::string>& lines);
+  void ClearIdentityText();
+
+  QListWidget* list_name2() const { return list_name2_; }
+  QListWidget* match_list() const { return match_list_; }
+  QTextEdit* data_box() const { return data_box_; }
+  QGroupBox* dossier_group() const { return group_; }
+  // Caption and value labels of the fourteen fields, in the order of the page.
+  const std::vector<QLabel*>& captions() const { return captions_; }
+  const std::vector<QLabel*>& values() const { return values_; }
+  QMenu* player_menu() const { return player_menu_; }
+  QAction* player_copy_action() const { return player_copy_; }
+  QMenu* data_menu() const { return data_menu_; }
+  QAction* data_copy_action() const { return data_copy_; }
+  void PreparePlayerMenu();
+  void PrepareDataMenu();
+
+ public slots:
+  // The dossier page was entered: ListName2Click.
+  void RebuildDossier();
+
+ signals:
+  // DossierNick changed (the main window rebuilds page 0 when it is shown).
+  void dossierChanged(const QString& nick);
+
  private:
+  void BuildUi();
+  void ShowDossier(const PlayerDossier& dossier);
+  const PlayerIndex& Index();
+
   AppState& state_;
+  std::shared_ptr<PagePeers> peers_;
+  std::unique_ptr<PlayerIndex> index_;
+  std::uint64_t index_generation_ = 0;
+  QListWidget* list_name2_ = nullptr;
+  QGroupBox* group_ = nullptr;
+  std::vector<QLabel*> captions_;
+  std::vector<QLabel*> values_;
+  QLabel* matches_caption_ = nullptr;
+  QListWidget* match_list_ = nullptr;
+  QTextEdit* data_box_ = nullptr;
+  QMenu* player_menu_ = nullptr;
+  QAction* player_copy_ = nullptr;
+  QMenu* data_menu_ = nullptr;
+  QAction* data_copy_ = nullptr;
 };
 
 }  // namespace vigilog::app

@@ -1,0 +1,72 @@
+#include "app/player_list_delegate.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+namespace vigilog::app {
+namespace {
+
+QColor ToQColor(Colour c) { return QColor(Red(c), Green(c), Blue(c)); }
+
+}  // namespace
+
+const SuspectMarkCounts& SuspectMarkCache::Counts(const AppState& state) {
+  const auto& marks = state.log.suspect_marks;
+  if (generation_ != state.generation || marks.size() < seen_) {
+    counts_ = SuspectMarkCounts(marks);
+    generation_ = state.generation;
+    seen_ = marks.size();
+  }
+  for (; seen_ < marks.size(); ++seen_) counts_.Add(marks[seen_]);
+  return counts_;
+}
+
+PlayerListDelegate::PlayerListDelegate(const AppState& state, QObject* parent)
+    : QStyledItemDelegate(parent), state_(state) {}
+
+ListEntryLook PlayerListDelegate::LookOf(const QModelIndex& index, bool selected) const {
+  const std::string entry = index.data().toString().toStdString();
+  const std::string first = index.model()->index(0, 0).data().toString().toStdString();
+  ListMarkSwitches switches{state_.options.hlhit, state_.options.hlhim, state_.options.maxhim};
+  return ListEntryMarks(entry, index.row(), first, selected, cache_.Counts(state_), switches);
+}
+
+void PlayerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  const bool selected = option.state & QStyle::State_Selected;
+  const ListEntryLook look = LookOf(index, selected);
+  const QColor background = look.background != kDefaultColour
+                                ? ToQColor(look.background)
+                                : option.palette.color(QPalette::Base);
+  const QColor text = look.text != kDefaultColour ? ToQColor(look.text) : option.palette.color(QPalette::Text);
+  painter->save();
+  painter->fillRect(option.rect, background);
+  QFont font = option.font;
+  font.setBold(look.bold);
+  painter->setFont(font);
+  painter->setPen(text);
+  painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    index.data().toString());
+  if (look.focus_rect) {
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  }
+  painter->restore();
+}
+
+QSize PlayerListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QFontMetrics fm(option.font);
+  return QSize(fm.horizontalAdvance(index.data().toString()) + 4, kItemHeight);
+}
+
+void MakeOwnerDrawnList(QListWidget* list, const AppState& state) {
+  list->setItemDelegate(new PlayerListDelegate(state, list));
+  list->setUniformItemSizes(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setMouseTracking(true);
+}
+
+}  // namespace vigilog::app

@@ -1,0 +1,50 @@
+// ListNameDrawItem for the two player lists and the match list: each entry is
+// drawn as the core's entry-mark rule says (blocked entries, the header entry,
+// the scan's marks and their selected-state colours, the focus rectangle).
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "players/list_marks.h"
+
+class QListWidget;
+
+namespace vigilog::app {
+
+// SuspectMarks counted per nick, brought up to date as the scan appends marks
+// and rebuilt when a new load or a refresh emptied them.
+class SuspectMarkCache {
+ public:
+  const SuspectMarkCounts& Counts(const AppState& state);
+
+ private:
+  SuspectMarkCounts counts_;
+  std::uint64_t generation_ = ~std::uint64_t{0};
+  std::size_t seen_ = 0;
+};
+
+class PlayerListDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kItemHeight = 15;
+
+  PlayerListDelegate(const AppState& state, QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // The look of one entry, as painted (for tests and the screenshots).
+  ListEntryLook LookOf(const QModelIndex& index, bool selected) const;
+
+ private:
+  const AppState& state_;
+  mutable SuspectMarkCache cache_;
+};
+
+// Sets up an owner-drawn list with the fixed item height and the delegate.
+void MakeOwnerDrawnList(QListWidget* list, const AppState& state);
+
+}  // namespace vigilog::app
