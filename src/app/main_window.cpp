@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -90,6 +91,10 @@ void MainWindow::RestoreGeometry() {
 void MainWindow::BuildPages() {
   pages_ = new QTabWidget(this);
   pages_->setObjectName("PageControl1");
+  // All six captions stay in view at the smallest window size, shortened when
+  // the desktop's font is wider than the designed one.
+  pages_->tabBar()->setUsesScrollButtons(false);
+  pages_->setElideMode(Qt::ElideRight);
   shots_ = new ShotsPage(state_, pages_);
   dossier_ = new DossierPage(state_, pages_);
   log_page_ = new LogPage(state_, pages_);

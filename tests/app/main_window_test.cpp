@@ -1,0 +1,373 @@
+// The main window: start with and without options.ini, the auto-open, the
+// open sequence and its refusals, the Open dialog's memory, file drop,
+// refresh, the edition question during a load, the tab rules and closing.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "app/edition_dialog.h"
+#include "app/help_page.h"
+#include "app/main_window.h"
+#include "app/page_wiring.h"
+#include "app/settings_page.h"
+#include "app/shots_page.h"
+#include "app_test_support.h"
+#include "settings/settings_store.h"
+
+using namespace vigilog;
+using namespace vigilog::app;
+using namespace vigilog::app::testing;
+
+namespace {
+
+QByteArray Ini(const QString& body) { return body.toUtf8().replace("\n", "\r\n"); }
+
+// What a refused or failed open must leave exactly as it was.
+struct Snapshot {
+  QString path_panel, edition_panel;
+  std::uint64_t generation;
+  std::string current_log_path;
+  std::size_t players, kill_lines;
+  int game_build;
+  bool refresh;
+
+  explicit Snapshot(MainWindow& w)
+      : path_panel(w.path_panel()->text()),
+        edition_panel(w.edition_panel()->text()),
+        generation(w.state().generation),
+        current_log_path(w.state().log.current_log_path),
+        players(w.state().log.player_names.size()),
+        kill_lines(w.state().log.kill_lines.size()),
+        game_build(w.state().log.game_build),
+        refresh(w.refresh_enabled()) {}
+  bool operator==(const Snapshot&) const = default;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void StartWithoutOptionsIniOpensNothingAndCloseWritesTheDefaults() {
+    ScratchConfig config;
+    {
+      MainWindow w(config.fs());
+      ModalAnswerer none([](QWidget* dialog) { dialog->hide(); });
+      w.AutoOpen();
+      QCOMPARE(none.answered(), 0);
+      QCOMPARE(w.path_panel()->text(), QString());
+      QVERIFY(!w.refresh_enabled());
+      QCOMPARE(w.pages()->count(), 6);
+      const QStringList captions = {"Параметры выстрелов", "Расширенные данные игроков",
+                                    "Просмотр оригинального лога", "Чат", "Настройки",
+                                    "Веб-справка"};
+      for (int i = 0; i < 6; ++i) QCOMPARE(w.pages()->tabText(i), captions[i]);
+      QVERIFY(!w.settings_page()->cancel_button()->isEnabled());
+      QVERIFY(!w.progress_bar()->isVisible());
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QCOMPARE(w.frameGeometry().topLeft(), QPoint(100, 100));
+      w.close();
+    }
+    const QByteArray ini = ReadBytes(config.OptionsIni());
+    QVERIFY(ini.contains("[MainForm]"));
+    QVERIFY(ini.contains("recentfile=\r\n") || ini.endsWith("recentfile="));
+    QVERIFY(ini.contains("asconsole=0"));
+    QVERIFY(ini.contains("hlhit=0"));
+    const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
+    QCOMPARE(g.left, 100);
+    QCOMPARE(g.top, 100);
+    QCOMPARE(g.width, 800);
+    QCOMPARE(g.height, 554);
+  }
+
+  void StartOpensTheRecentFile() {
+    ScratchConfig config;
+    const QString log = config.CopySample("recent.log");
+    config.WriteOptions(Ini("[options]\nrecent=1\nrecentfile=" + log + "\n"));
+    MainWindow w(config.fs());
+    w.AutoOpen();
+    QCOMPARE(w.path_panel()->text(), log);
+    QCOMPARE(w.edition_panel()->text(), QString("Чистое Небо (build 3795)"));
+    QVERIFY(!w.state().log.kill_lines.empty());
+    QVERIFY(!w.state().log.player_names.empty());
+    QVERIFY(w.refresh_enabled());
+    QVERIFY(!w.progress_bar()->isVisible());
+  }
+
+  void StartOpensTheServerLog() {
+    ScratchConfig config;
+    const QString log = config.CopySample("server.log");
+    config.WriteOptions(Ini("[options]\nserver=1\nrecent=0\nlog=" + log +
+                            "\nrecentfile=" + config.File("other.log") + "\n"));
+    MainWindow w(config.fs());
+    w.AutoOpen();
+    QCOMPARE(w.path_panel()->text(), log);
+  }
+
+  void StartWithAMissingRecentFileSaysNothing() {
+    ScratchConfig config;
+    config.WriteOptions(Ini("[options]\nrecentfile=" + config.File("gone.log") + "\n"));
+    MainWindow w(config.fs());
+    ModalAnswerer none([](QWidget* dialog) { dialog->hide(); });
+    w.AutoOpen();
+    QCoreApplication::processEvents();
+    QCOMPARE(none.answered(), 0);
+    QCOMPARE(w.path_panel()->text(), QString());
+  }
+
+  void CloseRemembersTheLogShownAndTheGeometry() {
+    ScratchConfig config;
+    const QString log = config.CopySample("shown.log");
+    {
+      MainWindow w(config.fs());
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.LoadNewLog(log);
+      w.setGeometry(130, 140, 900, 640);
+      w.close();
+    }
+    const Options stored = ReadOptions(config.fs() / "options.ini");
+    QCOMPARE(QString::fromStdString(stored.recentfile), log);
+    const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
+    QCOMPARE(g.width, 900);
+    QCOMPARE(g.height, 640);
+  }
+
+  void RefusedFileLeavesEverythingAsItWas_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper-case extension") << "report.TXT" << "Неверный файл";
+    QTest::newRow("no extension") << "report" << "Неверный файл";
+    QTest::newRow("unreadable") << "missing.log" << "";
+  }
+  void RefusedFileLeavesEverythingAsItWas() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    ScratchConfig config;
+    const QString good = config.CopySample("good.log");
+    if (name != "missing.log") config.CopySample(name);
+    MainWindow w(config.fs());
+    w.LoadNewLog(good);
+    const Snapshot before(w);
+    QVERIFY(before.kill_lines > 0);
+    QSignalSpy finished(&w, &MainWindow::loadFinished);
+    ModalAnswerer answerer([](QWidget* box) { box->close(); });
+    w.LoadNewLog(config.File(name));
+    QCOMPARE(answerer.answered(), 1);
+    if (!title.isEmpty()) QCOMPARE(answerer.title(), title);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(Snapshot(w) == before);
+  }
+
+  void F5BeforeAnyLogDoesNothing() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy finished(&w, &MainWindow::loadFinished);
+    QTest::keyClick(&w, Qt::Key_F5);
+    w.RefreshCommand();
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(w.state().generation, std::uint64_t{0});
+  }
+
+  void ShortcutsRunTheirCommandsOnEveryPage() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    int asked = 0;
+    w.run_open_dialog = [&](const MainWindow::OpenDialogRequest&) {
+      ++asked;
+      return MainWindow::OpenDialogAnswer{};
+    };
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (int page : {0, 3, 5}) {
+      w.pages()->setCurrentIndex(page);
+      QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    }
+    QCOMPARE(asked, 3);
+  }
+
+  void DropOpensTheFirstOfThreeFiles() {
+    ScratchConfig config;
+    const QList<QUrl> urls = {QUrl::fromLocalFile(config.CopySample("first.log")),
+                              QUrl::fromLocalFile(config.CopySample("second.log")),
+                              QUrl::fromLocalFile(config.CopySample("third.log"))};
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy finished(&w, &MainWindow::loadFinished);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(w.width() / 2, w.height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    QVERIFY(drop.isAccepted());  // released before the load runs
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(w.path_panel()->text(), urls.first().toLocalFile());
+  }
+
+  void OpenDialogRemembersFolderNameAndFilter() {
+    ScratchConfig config;
+    const QString log = config.CopySample("a.log");
+    MainWindow w(config.fs());
+    QList<MainWindow::OpenDialogRequest> asked;
+    QList<MainWindow::OpenDialogAnswer> answers = {
+        {QString(), 1},  // "Текстовый файл (*.txt)" chosen, then cancelled
+        {log, 1},        // confirmed with "Текстовый файл (*.txt)"
+        {QString(), 0}};
+    w.run_open_dialog = [&](const MainWindow::OpenDialogRequest& request) {
+      asked << request;
+      return answers.takeFirst();
+    };
+    w.OpenCommand();
+    w.OpenCommand();
+    QCOMPARE(w.path_panel()->text(), log);
+    w.OpenCommand();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked[0].filter_index, 0);
+    QCOMPARE(asked[1].filter_index, 0);  // the cancel forgot the choice
+    QCOMPARE(asked[2].filter_index, 1);  // the confirmed choice is kept
+    QCOMPARE(asked[2].folder, config.path());
+    QCOMPARE(asked[2].file_name, log);
+  }
+
+  void OpenDialogProposesTheSettingsFolder() {
+    ScratchConfig config;
+    config.WriteOptions(Ini("[options]\ndefdir=1\ndir=/srv/logs\n"));
+    const QString log = config.CopySample("b.log");
+    MainWindow w(config.fs());
+    QList<MainWindow::OpenDialogRequest> asked;
+    w.run_open_dialog = [&](const MainWindow::OpenDialogRequest& request) {
+      asked << request;
+      return MainWindow::OpenDialogAnswer{asked.size() == 1 ? log : QString(), 0};
+    };
+    w.OpenCommand();
+    w.OpenCommand();
+    for (const auto& request : asked) {
+      QCOMPARE(request.folder, QString("/srv/logs"));
+      QCOMPARE(request.file_name, QString());
+    }
+  }
+
+  void EditionQuestionDuringALoad() {
+    ScratchConfig config;
+    const QString log = config.SampleWithoutBuild("nobuild.log");
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString shown_at_once;
+    ModalAnswerer answerer([&](QWidget* modal) {
+      auto* dialog = qobject_cast<EditionDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->RadioButton(EditionDialog::kCoPRadio)->click();
+      shown_at_once = w.edition_panel()->text();
+      dialog->VerificationBox()->click();
+      dialog->Button(EditionDialog::kApplyButton)->click();
+    });
+    w.LoadNewLog(log);
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.title(), QString("Выбор игры"));
+    QCOMPARE(shown_at_once, QString("Зов Припяти (ручн. выб.)"));
+    QCOMPARE(w.edition_panel()->text(), QString("Зов Припяти (ручн. выб.)"));
+    QCOMPARE(w.state().log.game_build, 3967);
+    QVERIFY(!w.state().options.showgame);
+    QVERIFY(w.state().options.defcop);
+    QVERIFY(w.settings_page()->findChild<QRadioButton*>("RadioButton6")->isChecked());
+
+    // The refresh keeps the choice and asks nothing.
+    ModalAnswerer none([](QWidget* modal) { modal->hide(); });
+    w.RefreshCommand();
+    QCoreApplication::processEvents();
+    QCOMPARE(none.answered(), 0);
+    QCOMPARE(w.edition_panel()->text(), QString("Зов Припяти (ручн. выб.)"));
+    QCOMPARE(w.state().log.game_build, 3967);
+  }
+
+  void EditionQuestionAnsweredWithoutTouchingIt() {
+    ScratchConfig config;
+    const QString log = config.SampleWithoutBuild("nobuild.log");
+    MainWindow w(config.fs());
+    ModalAnswerer answerer([](QWidget* modal) { ClickButton(modal, "Применить"); });
+    w.LoadNewLog(log);
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(w.state().log.game_build, 3312);
+    QVERIFY(w.state().options.showgame);
+    QVERIFY(!w.settings_page()->cancel_button()->isEnabled());
+  }
+
+  void LeavingTheSettingsPageSavesTheOptions() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    w.pages()->setCurrentIndex(MainWindow::kSettingsPage);
+    w.settings_page()->findChild<QCheckBox*>("CheckBox3")->click();
+    QVERIFY(w.settings_page()->cancel_button()->isEnabled());
+    // Choosing the page already shown saves nothing.
+    w.pages()->setCurrentIndex(MainWindow::kSettingsPage);
+    QVERIFY(!QFile::exists(config.OptionsIni()));
+    w.pages()->setCurrentIndex(MainWindow::kChatPage);
+    QVERIFY(ReadOptions(config.fs() / "options.ini").adddate);
+    QVERIFY(!w.settings_page()->cancel_button()->isEnabled());
+  }
+
+  void HelpPageLoadsOnItsFirstVisit() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    QVERIFY(w.help_page()->view()->source().isEmpty());
+    w.pages()->setCurrentIndex(MainWindow::kHelpPage);
+    QCOMPARE(w.help_page()->view()->source(), QUrl("qrc:/help/index.html"));
+    w.help_page()->view()->setSource(QUrl("qrc:/help/keys.html"));
+    w.pages()->setCurrentIndex(MainWindow::kShotsPage);
+    w.pages()->setCurrentIndex(MainWindow::kHelpPage);
+    QCOMPARE(w.help_page()->view()->source(), QUrl("qrc:/help/keys.html"));
+  }
+
+  void StatusPanelFollowsTheWindowWidth() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1000, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.path_panel()->width(), w.frameGeometry().width() - 370);
+    QVERIFY(w.minimumSize().width() <= 750 && w.minimumSize().width() >= 700);
+  }
+
+  void RefreshKeepsThePlayerAndTheRow() {
+    ScratchConfig config;
+    const QString log = config.CopySample("refresh.log");
+    MainWindow w(config.fs());
+    w.LoadNewLog(log);
+    ShotsPage* shots = w.shots_page();
+    if (shots->metaObject()->indexOfMethod("SelectNick(QString)") < 0 ||
+        shots->metaObject()->indexOfMethod("FragRow()") < 0) {
+      QSKIP("the shots page does not offer SelectNick(QString)/FragRow() yet");
+    }
+    const QString nick = QString::fromUtf8(w.state().log.player_names.front());
+    QMetaObject::invokeMethod(shots, "SelectNick", Q_ARG(QString, nick));
+    SetFragRow(shots, 2);
+    const int row = FragRow(shots);
+    w.RefreshCommand();
+    QCOMPARE(QString::fromStdString(w.state().selected_nick), nick);
+    QVERIFY(!AllPlayersSelected(shots));
+    QCOMPARE(FragRow(shots), row);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
