@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/extractors.h"
+#include "platform/memory_advice.h"
 #include "shots/frag_layout.h"
 #include "shots/limit_cache.h"
 #include "shots/shot_patterns.h"
@@ -154,6 +155,10 @@ FragTable BuildFragTable(const ParsedLog& log, std::string_view nick, FragMode m
     const std::size_t rows = all_players ? log.kill_lines.size() : selected.size();
     if (rows > 0) {
       frag.columns = layout->columns;
+      // The all-players table of a big log is a gigabyte of cells: large
+      // pages make its first touch cheap.
+      frag.cells.reserve(rows * layout->columns);
+      AdviseHugePages(frag.cells.data(), frag.cells.capacity() * sizeof(FragCell));
       frag.cells.resize(rows * layout->columns);
       if (all_players) {
         FillRows(frag, rows, ctx, [&](std::size_t r) {
