@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -128,19 +129,22 @@ class MainWindowTest : public QObject {
   void CloseRemembersTheLogShownAndTheGeometry() {
     ScratchConfig config;
     const QString log = config.CopySample("shown.log");
+    QRect outer;
     {
       MainWindow w(config.fs());
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
       w.LoadNewLog(log);
       w.setGeometry(130, 140, 900, 640);
+      QCoreApplication::processEvents();
+      outer = w.frameGeometry();
       w.close();
     }
     const Options stored = ReadOptions(config.fs() / "options.ini");
     QCOMPARE(QString::fromStdString(stored.recentfile), log);
+    // The outer size is stored, as the next start restores it.
     const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
-    QCOMPARE(g.width, 900);
-    QCOMPARE(g.height, 640);
+    QCOMPARE(QRect(g.left, g.top, g.width, g.height), outer);
   }
 
   void RefusedFileLeavesEverythingAsItWas_data() {
