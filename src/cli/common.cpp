@@ -1,0 +1,123 @@
+#include "cli/common.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "platform/paths.h"
+#include "platform/terminal.h"
+#include "settings/settings_store.h"
+
+namespace vigilog::cli {
+namespace {
+
+// A bar of 40 cells redrawn in place, only when the percentage changes.
+class ProgressBar {
+ public:
+  explicit ProgressBar(bool on) : on_(on) {}
+  ~ProgressBar() { Clear(); }
+  void Update(double fraction) {
+    if (!on_) return;
+    const int percent = static_cast<int>(fraction * 100);
+    if (percent == percent_) return;
+    percent_ = percent;
+    const int cells = percent * 40 / 100;
+    std::string bar = "\r[" + std::string(cells, '#') + std::string(40 - cells, ' ') + "] " +
+                      std::to_string(percent) + "%";
+    std::fputs(bar.c_str(), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  void Clear() {
+    if (!drawn_) return;
+    std::fputs(("\r" + std::string(48, ' ') + "\r").c_str(), stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool on_;
+  bool drawn_ = false;
+  int percent_ = -1;
+};
+
+}  // namespace
+
+std::filesystem::path ResolveConfigDir(const CommonOptions& common) {
+  return ConfigDir(std::filesystem::u8path(common.config_dir));
+}
+
+Options ReadCliOptions(const CommonOptions& common) {
+  return ReadOptions(ResolveConfigDir(common) / kOptionsFileName);
+}
+
+int EditionBuild(std::string_view edition) {
+  if (edition == "soc") return 3312;
+  if (edition == "cs") return 3795;
+  if (edition == "cop") return 3967;
+  return 0;
+}
+
+std::optional<LoadResult> LoadLog(const std::string& path, const CommonOptions& common,
+                                  const Options& options) {
+  LoadRequest request;
+  request.path = std::filesystem::u8path(path);
+  request.edition = {options.showgame, options.defsoc, options.defcs, options.defcop};
+  request.hlhit = options.hlhit;
+  request.hlhim = options.hlhim;
+  if (common.edition) {
+    // As if chosen in the dialog: it wins over the default edition, and the
+    // settings the dialog would change are left alone (the result's
+    // new_edition_settings is never written).
+    const int build = EditionBuild(*common.edition);
+    request.edition.showgame = true;
+    request.choose_edition = [build] { return EditionChoice{build, false}; };
+  }
+  ProgressBar bar(!common.quiet && StderrIsTerminal());
+  request.progress = [&bar](double f) { bar.Update(f); };
+  LoadResult result = OpenFileLog(request);
+  bar.Clear();
+  switch (result.status) {
+    case LoadStatus::kOk:
+      break;
+    case LoadStatus::kWrongExtension:
+      PrintError(path + ": " + result.message_title + ": " + result.message);
+      return std::nullopt;
+    case LoadStatus::kReadError:
+    case LoadStatus::kStopped:
+      PrintError(path + ": " + result.message);
+      return std::nullopt;
+  }
+  if (result.edition_unsettled) {
+    PrintError(path + ": в логе нет строки сборки, а настройки велят спросить игру; "
+                      "GameBuild остаётся 0 (укажите игру ключом --edition soc|cs|cop)");
+  }
+  return result;
+}
+
+void PrintError(std::string_view message) {
+  std::string text = "vigilog-cli: ";
+  for (const char c : message) text += c == '\r' ? '\n' : c;
+  text += '\n';
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void PrintJson(const nlohmann::json& doc) {
+  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void PrintJson(const nlohmann::ordered_json& doc) {
+  std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+void RunCommand(int& exit_code, const std::function<int()>& body) {
+  try {
+    exit_code = body();
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    exit_code = kExitRefused;
+  }
+}
+
+}  // namespace vigilog::cli

@@ -1,0 +1,51 @@
+// What every vigilog-cli command shares: the config folder and its options,
+// loading a log as the loading pass does (with --edition and a progress bar),
+// and printing errors and JSON.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "log/open_file_log.h"
+#include "settings/options.h"
+
+namespace vigilog::cli {
+
+// --config-dir, or the folder the desktop program uses.
+std::filesystem::path ResolveConfigDir(const CommonOptions& common);
+
+// options.ini of that folder (defaults for a missing file or key).
+Options ReadCliOptions(const CommonOptions& common);
+
+// 3312, 3795 or 3967 for "soc", "cs", "cop"; 0 for anything else.
+int EditionBuild(std::string_view edition);
+
+// Runs the loading pass on `path` with the settings of `options`. --edition
+// answers the edition dialog (and wins over the default edition); without
+// it, a log that would need the dialog keeps GameBuild 0 and a one-line
+// warning naming --edition goes to standard error. A progress bar is drawn
+// on standard error when it is a terminal and --quiet is off. A refused or
+// unreadable log prints its message on standard error and gives nullopt
+// (the command then exits with kExitRefused).
+std::optional<LoadResult> LoadLog(const std::string& path, const CommonOptions& common,
+                                  const Options& options);
+
+// "vigilog-cli: " + message on standard error (CR as a line break).
+void PrintError(std::string_view message);
+
+// One JSON document on standard output, UTF-8, two-space indent. With
+// ordered_json the members keep the order of the contract.
+void PrintJson(const nlohmann::json& doc);
+void PrintJson(const nlohmann::ordered_json& doc);
+
+// Runs a command's body and stores its exit status; an exception escaping it
+// is printed and counts as a failure (kExitRefused).
+void RunCommand(int& exit_code, const std::function<int()>& body);
+
+}  // namespace vigilog::cli
