@@ -28,7 +28,6 @@
 #include "app/help_page.h"
 #include "app/log_loader.h"
 #include "app/log_page.h"
-#include "app/page_wiring.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
@@ -111,9 +110,16 @@ void MainWindow::BuildPages() {
   connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChosen);
   connect(help_, &HelpPage::externalLinkRequested, this,
           [](const QUrl& url) { QDesktopServices::openUrl(url); });
-  if (!ConnectShotsToolBar(shots_, this, SLOT(OpenCommand()), SLOT(RefreshCommand()))) {
-    qWarning("vigilog: the shots page does not offer openRequested()/refreshRequested() yet");
-  }
+  connect(shots_, &ShotsPage::openRequested, this, &MainWindow::OpenCommand);
+  connect(shots_, &ShotsPage::refreshRequested, this, &MainWindow::RefreshCommand);
+  // The report and table builds of the page show their progress here too.
+  connect(shots_, &ShotsPage::progressChanged, this, [this](int value, int maximum, bool visible) {
+    progress_->setRange(0, std::max(1, maximum));
+    progress_->setValue(value);
+    PlaceProgressBar();
+    progress_->setVisible(visible);
+    if (visible) progress_->raise();
+  });
 }
 
 void MainWindow::BuildStatusBar() {
@@ -139,7 +145,7 @@ void MainWindow::BuildStatusBar() {
   // The progress bar lies over the status bar, right of the path panel, and
   // shows only while something is loaded or built.
   progress_ = new QProgressBar(bar);
-  progress_->setObjectName("ProgressBar1");
+  progress_->setObjectName("MainProgressBar");
   progress_->setTextVisible(false);
   progress_->setRange(0, kProgressRange);
   progress_->resize(184, 13);
@@ -156,9 +162,9 @@ void MainWindow::BindShortcuts() {
   };
   bind("Ctrl+O", [this] { OpenCommand(); });
   bind("F5", [this] { RefreshCommand(); });
-  bind("Ctrl+S", [this] { SaveReport(shots_); });
+  bind("Ctrl+S", [this] { shots_->SaveReport(); });
   bind("Ctrl+F", [this] { log_page_->Find(); });
-  bind("Ctrl+X", [this] { TakeScreenshot(shots_); });
+  bind("Ctrl+X", [this] { shots_->TakeScreenshot(); });
 }
 
 void MainWindow::AutoOpen() {
@@ -195,15 +201,15 @@ void MainWindow::LoadNewLog(const QString& path) {
 void MainWindow::RefreshCommand() {
   if (!log_opened_ || loader_->busy()) return;
   state_.log.suspect_marks.clear();
-  const int row = FragRow(shots_);
-  if (!AllPlayersSelected(shots_)) {
+  const int row = shots_->FragRow();
+  if (!shots_->AllPlayersSelected()) {
     if (RunPass(current_path_, state_.selected_nick, /*open_sequence=*/false)) {
-      ReselectAndRebuild(shots_);
+      shots_->ReselectAndRebuild();
     }
   } else {
     RunPass(current_path_, std::string(), /*open_sequence=*/false);
   }
-  SetFragRow(shots_, row);
+  shots_->SetFragRow(row);
   emit loadFinished(true);
 }
 
@@ -341,6 +347,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // ---- Progress ----
 
 void MainWindow::SetProgressVisible(bool visible) {
+  progress_->setRange(0, kProgressRange);
   progress_->setValue(0);
   PlaceProgressBar();
   progress_->setVisible(visible);
@@ -395,10 +402,10 @@ void MainWindow::OnTabChosen(int index) {
   if (index != kSettingsPage && left == kSettingsPage) settings_->SaveOptions(/*with_tables=*/false);
   switch (index) {
     case kShotsPage:
-      if (state_.frag_table_nick != state_.dossier_nick) RebuildFragTable(shots_);
+      if (state_.frag_table_nick != state_.dossier_nick) shots_->RebuildFragTable();
       break;
     case kDossierPage:
-      RebuildDossier(dossier_);
+      dossier_->RebuildDossier();
       break;
     case kHelpPage:
       help_->ShowHomeIfEmpty();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,8 +19,8 @@
 #include "app/edition_dialog.h"
 #include "app/help_page.h"
 #include "app/main_window.h"
-#include "app/page_wiring.h"
 #include "app/settings_page.h"
+#include "app/frag_table_model.h"
 #include "app/shots_page.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
@@ -358,18 +359,36 @@ class MainWindowTest : public QObject {
     MainWindow w(config.fs());
     w.LoadNewLog(log);
     ShotsPage* shots = w.shots_page();
-    if (shots->metaObject()->indexOfMethod("SelectNick(QString)") < 0 ||
-        shots->metaObject()->indexOfMethod("FragRow()") < 0) {
-      QSKIP("the shots page does not offer SelectNick(QString)/FragRow() yet");
+    // A player with a few shots.
+    int entry = 1;
+    for (; entry < shots->list_name()->count(); ++entry) {
+      shots->list_name()->setCurrentRow(entry);
+      shots->ListNameClick();
+      if (shots->model()->rowCount() > 3) break;
     }
-    const QString nick = QString::fromUtf8(w.state().log.player_names.front());
-    QMetaObject::invokeMethod(shots, "SelectNick", Q_ARG(QString, nick));
-    SetFragRow(shots, 2);
-    const int row = FragRow(shots);
+    QVERIFY(entry < shots->list_name()->count());
+    const std::string nick = w.state().selected_nick;
+    QVERIFY(!nick.empty());
+    shots->SetFragRow(2);
+    QCOMPARE(shots->FragRow(), 2);
     w.RefreshCommand();
-    QCOMPARE(QString::fromStdString(w.state().selected_nick), nick);
-    QVERIFY(!AllPlayersSelected(shots));
-    QCOMPARE(FragRow(shots), row);
+    QCOMPARE(w.state().selected_nick, nick);
+    QCOMPARE(shots->list_name()->currentRow(), entry);
+    QVERIFY(!shots->AllPlayersSelected());
+    QCOMPARE(shots->FragRow(), 2);
+  }
+
+  void RefreshWithAllPlayersKeepsTheFirstEntry() {
+    ScratchConfig config;
+    const QString log = config.CopySample("refresh.log");
+    MainWindow w(config.fs());
+    w.LoadNewLog(log);
+    const std::uint64_t generation = w.state().generation;
+    QVERIFY(w.shots_page()->AllPlayersSelected());
+    w.RefreshCommand();
+    QCOMPARE(w.state().generation, generation + 1);
+    QVERIFY(w.shots_page()->AllPlayersSelected());
+    QCOMPARE(w.shots_page()->list_name()->currentRow(), 0);
   }
 };
 
