@@ -233,6 +233,16 @@ IniDocument::Line IniDocument::MakeLine(std::string raw, std::string ending) con
   return {std::move(raw), std::move(ending), std::move(text)};
 }
 
+void IniDocument::Terminate(Line& line, const std::string& crlf) const {
+  // A UTF-16 file cut inside a code unit: complete the unit, or every later
+  // line would be read one byte off.
+  if (encoding_ == IniEncoding::kUtf16LeBom && line.raw.size() % 2) {
+    line.raw.push_back('\0');
+    line.text = Decode(line.raw);
+  }
+  line.ending = crlf;
+}
+
 void IniDocument::Reindex() {
   index_.clear();
   KeyIndex* current = nullptr;  // keys before the first section are unreachable
@@ -344,11 +354,11 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     lines_[key_line] = MakeLine(Encode(entry), crlf);
   } else if (header != std::string::npos) {
     const std::size_t after = last_key_line != std::string::npos ? last_key_line : header;
-    if (lines_[after].ending.empty()) lines_[after].ending = crlf;
+    if (lines_[after].ending.empty()) Terminate(lines_[after], crlf);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
                   MakeLine(Encode(entry), crlf));
   } else {
-    if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = crlf;
+    if (!lines_.empty() && lines_.back().ending.empty()) Terminate(lines_.back(), crlf);
     std::string header_text(1, '[');
     header_text.append(section).push_back(']');
     lines_.push_back(MakeLine(Encode(header_text), crlf));

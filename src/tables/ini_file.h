@@ -88,6 +88,7 @@ class IniDocument {
   std::string Decode(std::string_view raw) const;
   std::string Encode(std::string_view utf8) const;
   Line MakeLine(std::string raw, std::string ending) const;
+  void Terminate(Line& line, const std::string& crlf) const;
   void SwitchToUtf16();
 
   IniEncoding encoding_ = IniEncoding::kCp1251;
