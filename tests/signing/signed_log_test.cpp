@@ -163,15 +163,16 @@ TEST_F(SignedLog, OddLogsSignAndVerify) {
 
 TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
   // Lines of many lengths put CR, LF and CR LF on every side of the 1 MiB
-  // block boundaries; a change deep inside still shows.
+  // and 4 MiB read boundaries; a change deep inside still shows.
   std::string log;
-  for (int i = 0; log.size() < (5u << 20); ++i) {
+  for (int i = 0; log.size() < (9u << 20); ++i) {
     log += std::string(static_cast<std::size_t>(i % 977), 'a' + i % 26);
     log += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\n" : "\r";
   }
   const std::string good = ReadFile(Sign(log));
   EXPECT_TRUE(Verifies(good));
-  for (std::size_t at : {std::size_t{1} << 20, (std::size_t{1} << 20) - 1, (std::size_t{3} << 20) + 1}) {
+  const std::size_t mib = std::size_t{1} << 20;
+  for (std::size_t at : {mib, mib - 1, 4 * mib - 1, 4 * mib, 4 * mib + 50, 8 * mib + 51}) {
     std::string bad = good;
     bad[at] = bad[at] == '\r' ? '\n' : '\r';
     EXPECT_FALSE(Verifies(bad)) << at;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hex.h"
+#include "parallel_leaves.h"
 #include "platform/process.h"
 
 namespace logproc {
@@ -25,6 +26,7 @@ bool SignedLogReader::Fail(std::string reason, std::string detail) {
 bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& key,
                            Failure& failure) {
   key_ = key;
+  path_ = path;
   std::error_code ec;
   const std::uint64_t size = std::filesystem::file_size(path, ec);
   if (ec) {
@@ -66,6 +68,7 @@ bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& k
     return false;
   }
   const std::uint64_t content_end = body - final_.proof_bytes;
+  content_end_ = content_end;
   if (!lines_.Open(path, 0, content_end, &why) ||
       (final_.kind == SignedKind::kCopy && !proofs_.Open(path, content_end, body, &why))) {
     failure = {kUnreadable, why};
@@ -162,6 +165,28 @@ bool SignedLogReader::NextOfCopy(Piece& piece) {
     line_pending_ = index < final_.leaf_count;
     sentinel_seen_ = !line_pending_;
   }
+}
+
+bool SignedLogReader::VerifyRest(Failure& failure) {
+  if (final_.kind != SignedKind::kFull || Faulted()) {
+    Piece piece;
+    while (Next(piece)) {
+    }
+    return Finish(failure);
+  }
+  if (!header_given_) {
+    header_given_ = true;
+    tree_.Push(0, LeafHash(header_));
+  }
+  if (!at_end_) {
+    std::string why;
+    if (!PushLinesOfRange(path_, header_.size(), content_end_, tree_, &why)) {
+      failure = {kUnreadable, why};
+      return false;
+    }
+    at_end_ = true;
+  }
+  return Finish(failure);
 }
 
 bool SignedLogReader::Finish(Failure& failure) {

@@ -44,6 +44,10 @@ class SignedLogReader {
   // After the last piece: every line accounted for and the signature good.
   bool Finish(Failure& failure);
 
+  // Reads what is left without handing out pieces (a verification): the
+  // lines of a signed original are hashed on two threads. Then Finish.
+  bool VerifyRest(Failure& failure);
+
   const FinalLine& Final() const { return final_; }
   const std::string& Stamp() const { return stamp_; }
   bool Utf8() const { return utf8_; }  // the header carried a UTF-8 byte-order mark
@@ -53,6 +57,8 @@ class SignedLogReader {
   bool NextOfCopy(Piece& piece);
 
   PublicKey key_{};
+  std::filesystem::path path_;
+  std::uint64_t content_end_ = 0;
   FinalLine final_;
   std::string stamp_;
   bool utf8_ = false;

@@ -7,10 +7,7 @@ bool VerifyLog(const std::filesystem::path& path, const PublicKey& key, Failure&
                std::string* stamp) {
   SignedLogReader reader;
   if (!reader.Open(path, key, failure)) return false;
-  SignedLogReader::Piece piece;
-  while (reader.Next(piece)) {
-  }
-  if (!reader.Finish(failure)) return false;
+  if (!reader.VerifyRest(failure)) return false;
   if (stamp) *stamp = reader.Stamp();
   return true;
 }
