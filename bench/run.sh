@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times, in one run on the same 1 GiB log: the loading pass (vigilog-cli info
-# --quiet), wc -l, and a five-pattern fixed-string grep; then runs every Google
+# Times, in one run on the same 1 GiB log: the loading pass (vigilog-cli --quiet
+# info), wc -l, and a five-pattern fixed-string grep; then runs every Google
 # Benchmark program of bench/ that is built. Prints mean and min wall time,
 # peak resident memory and the ratio to the grep.
 #   bench/run.sh [LOG]        LOG defaults to bench/out/bench_1g.log (made by make_log.sh)
@@ -34,7 +34,7 @@ printf 'killed by\nconnected\nHIT=\n\xd7\xe0\xf2\nblocked\n' >"$work/patterns"
 names=("vigilog-cli info --quiet" "wc -l" "grep -c -F (5 patterns)")
 # Command lines with their paths quoted, for eval and for hyperfine's own splitting.
 q_log=$(printf %q "$log")
-cmds=("$(printf %q "$cli") info --quiet $q_log"
+cmds=("$(printf %q "$cli") --quiet info $q_log"
       "wc -l $q_log"
       "env LC_ALL=C grep -c -F -f $(printf %q "$work/patterns") $q_log")
 
