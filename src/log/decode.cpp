@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/memory_advice.h"
 #include "text/cp1251.h"
 
 namespace vigilog {
@@ -94,6 +95,55 @@ bool Cp1251TakesThree(unsigned char c) {
     default:
       return false;
   }
+}
+
+// UTF-8 form of each Windows-1251 byte: length in the low byte, then up to
+// three bytes, so that a character is one 4-byte store.
+struct Cp1251Table {
+  std::uint32_t code[256];
+  Cp1251Table() {
+    for (int b = 0; b < 256; ++b) {
+      const std::string u = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < u.size(); ++i) v |= std::uint32_t{static_cast<unsigned char>(u[i])} << (8 * i);
+      code[b] = v | (std::uint32_t{static_cast<std::uint8_t>(u.size())} << 24);
+    }
+  }
+};
+
+const Cp1251Table& Cp1251Codes() {
+  static const Cp1251Table table;
+  return table;
+}
+
+// Decodes Windows-1251 into [out, out_end) and returns how many input bytes
+// were decoded; it stops early only when the room runs out.
+std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out, char* out_end) {
+  const Cp1251Table& t = Cp1251Codes();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && out_end - out >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(out, &w, 8);
+        out += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const std::uint32_t c = t.code[in[i]];
+    const std::size_t len = c >> 24;
+    if (static_cast<std::size_t>(out_end - out) < len) break;
+    if (out_end - out >= 4) {
+      std::memcpy(out, &c, 4);  // little-endian: the bytes come first
+    } else {
+      for (std::size_t k = 0; k < len; ++k) out[k] = static_cast<char>(c >> (8 * k));
+    }
+    out += len;
+    ++i;
+  }
+  return i;
 }
 
 // Decodes blocks of one encoding; keeps the bytes of a character cut by the
@@ -314,18 +364,22 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     const auto* p = reinterpret_cast<const unsigned char*>(block.get());
     validator.Feed(p, got);
     std::size_t i = 0;
-    while (i < got) {
-      while (i + 8 <= got) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull) break;
-        i += 8;
-      }
-      for (const std::size_t stop_at = std::min(got, i + 8); i < stop_at; ++i) {
-        if (p[i] >= 0x80) {
-          ++high;
-          three += Cp1251TakesThree(p[i]);
-        }
+    for (; i + 8 <= got; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t h = w & 0x8080808080808080ull;
+      if (h == 0) continue;
+      high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
+      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+      const std::uint64_t x = (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
+      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) continue;
+      for (std::size_t k = 0; k < 8; ++k) three += Cp1251TakesThree(p[i + k]);
+    }
+    for (; i < got; ++i) {
+      if (p[i] >= 0x80) {
+        ++high;
+        three += Cp1251TakesThree(p[i]);
       }
     }
     total += got;
@@ -348,6 +402,12 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   utf8.clear();
   utf8.shrink_to_fit();
   utf8.reserve(static_cast<std::size_t>(out_size));
+  AdviseHugePages(utf8.data(), utf8.capacity());
+  // Windows-1251 and plain UTF-8 have their exact size now: decode straight
+  // into the final buffer. (A file that grows meanwhile goes on by appending.)
+  bool direct = encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8;
+  std::size_t written = 0;
+  if (direct) utf8.resize(static_cast<std::size_t>(out_size));
 
   // Pass 2: decode block by block straight into the final buffer.
   in.clear();
@@ -364,7 +424,27 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     const std::size_t s = std::min(skip, chunk.size());
     chunk.remove_prefix(s);
     skip -= s;
-    decoder.Feed(chunk, utf8);
+    if (direct) {
+      char* out = utf8.data() + written;
+      char* const out_end = utf8.data() + utf8.size();
+      std::size_t used;
+      if (encoding == LogEncoding::kUtf8) {
+        used = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(out_end - out));
+        std::memcpy(out, chunk.data(), used);
+        out += used;
+      } else {
+        used = DecodeCp1251Into(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
+                                out, out_end);
+      }
+      written = static_cast<std::size_t>(out - utf8.data());
+      if (used < chunk.size()) {
+        utf8.resize(written);
+        decoder.Feed(chunk.substr(used), utf8);
+        direct = false;
+      }
+    } else {
+      decoder.Feed(chunk, utf8);
+    }
     done += got;
     if (total > 0) {
       const int r = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
@@ -373,6 +453,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     if (stopped()) return false;
     if (in.eof()) break;
   }
+  if (direct) utf8.resize(written);  // a file that shrank meanwhile
   decoder.Finish(utf8);
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be) utf8.shrink_to_fit();
   return true;

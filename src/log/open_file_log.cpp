@@ -16,7 +16,9 @@
 #include "log/decode.h"
 #include "log/extractors.h"
 #include "log/grammar.h"
+#include "log/name_set.h"
 #include "log/token_scan.h"
+#include "platform/memory_advice.h"
 
 namespace vigilog {
 namespace {
@@ -85,7 +87,7 @@ class Worker {
   void AddName(std::string_view name) {
     // Most kill lines repeat nicks already seen: a hash lookup keeps them away
     // from the collation, which only sees each distinct text once.
-    if (seen_.insert(name).second) out_.names.push_back(name);
+    if (seen_.Insert(name)) out_.names.push_back(name);
   }
 
   void Handle(std::string_view line, const detail::TokenHits& hits) {
@@ -133,8 +135,28 @@ class Worker {
   const char* base_;
   bool signed_;
   Partial& out_;
-  std::unordered_set<std::string_view> seen_;
+  detail::SeenNames seen_;
 };
+
+template <typename T>
+void Reserve(std::vector<T>& v, double count) {
+  v.reserve(static_cast<std::size_t>(count) + 64);
+  // Big stores fill hundreds of megabytes of fresh memory.
+  if (v.capacity() * sizeof(T) >= (std::size_t{8} << 20)) AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
+// Room for a share of the whole log, judged from how its first lines filled
+// `sample`, so that no store has to grow (and copy itself) on the way.
+void ReserveLike(Partial& p, const Partial& sample, double scale) {
+  const double k = scale * 1.15;
+  Reserve(p.line_starts, static_cast<double>(sample.line_starts.size()) * k);
+  Reserve(p.line_lengths, static_cast<double>(sample.line_lengths.size()) * k);
+  Reserve(p.kill, static_cast<double>(sample.kill.size()) * k);
+  Reserve(p.session, static_cast<double>(sample.session.size()) * k);
+  Reserve(p.chat, static_cast<double>(sample.chat.size()) * k);
+  Reserve(p.ban, static_cast<double>(sample.ban.size()) * k);
+  Reserve(p.special, static_cast<double>(sample.special.size()) * k);
+}
 
 template <typename T>
 void AppendTo(std::vector<T>& to, std::vector<T>& from) {
@@ -225,6 +247,20 @@ LoadResult OpenFileLog(const LoadRequest& request) {
                                       : static_cast<int>(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
     const std::size_t split = threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all) : all.size();
     Partial first, second;
+    {
+      // A look at the first lines sizes the stores for the whole log.
+      constexpr std::size_t kSample = std::size_t{4} << 20;
+      if (all.size() > kSample) {
+        std::size_t end = kSample;
+        while (end < all.size() && all[end] != '\n' && all[end] != '\r') ++end;
+        Partial sample;
+        Worker(all.data(), signed_log, sample).Run(all.data(), all.data() + end, {}, nullptr);
+        const double whole = static_cast<double>(all.size()) / static_cast<double>(end);
+        ReserveLike(first, sample, whole);  // the first half takes the second in, too
+        ReserveLike(second, sample, whole * static_cast<double>(all.size() - split) /
+                                        static_cast<double>(all.size()));
+      }
+    }
     Worker w1(all.data(), signed_log, first);
     Worker w2(all.data(), signed_log, second);
     std::exception_ptr second_error;
@@ -281,9 +317,10 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     const Collator collator(request.collation_locale);
     {
       std::vector<std::string_view> names = std::move(first.names);
-      std::unordered_set<std::string_view> seen(names.begin(), names.end());
+      detail::SeenNames seen;
+      for (std::string_view n : names) seen.Insert(n);
       for (std::string_view n : second.names) {
-        if (seen.insert(n).second) names.push_back(n);
+        if (seen.Insert(n)) names.push_back(n);
       }
       log.player_names = CollatedUnique(collator, std::move(names));
       // Extractors that found nothing added the empty text; it goes now.

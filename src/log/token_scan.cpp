@@ -1,7 +1,6 @@
 #include "log/token_scan.h"
 
 #include <array>
-#include <cstring>
 
 namespace vigilog::detail {
 namespace {
@@ -107,7 +106,10 @@ const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
       if (static_cast<std::size_t>(p - begin) < c.offset) continue;
       const char* s = p - c.offset;
       if (static_cast<std::size_t>(end - s) < c.len || s[0] != c.text[0]) continue;
-      if (std::memcmp(s, c.text, c.len) != 0) continue;
+      // Tokens are short: a plain loop beats a call to memcmp.
+      std::size_t k = 1;
+      while (k < c.len && s[k] == c.text[k]) ++k;
+      if (k != c.len) continue;
       hits.mask |= std::uint64_t{1} << c.token;
       hits.last[c.token] = static_cast<std::size_t>(s - begin);
     }

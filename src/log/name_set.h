@@ -1,0 +1,76 @@
+// The hash set in front of PlayerNames: texts already seen, byte for byte,
+// so that the collation only ever sees each distinct text once. Internal to log/.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vigilog::detail {
+
+class SeenNames {
+ public:
+  SeenNames() : slots_(1024) {}
+
+  // True when `s` was not seen before (and is now).
+  bool Insert(std::string_view s) {
+    const std::uint64_t h = Hash(s);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot = Slot{s.data(), s.size(), h, true};
+        if (++count_ * 2 > slots_.size()) Grow();
+        return true;
+      }
+      if (slot.hash == h && slot.size == s.size() &&
+          (s.empty() || std::memcmp(slot.data, s.data(), s.size()) == 0)) {
+        return false;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t hash = 0;
+    bool used = false;
+  };
+
+  static std::uint64_t Hash(std::string_view s) {
+    // FNV-1a over 8-byte words, then a final mix: nicks are short.
+    std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0x100000001b3ull;
+    }
+    std::uint64_t tail = 0;
+    if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0x100000001b3ull;
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return h;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace vigilog::detail
