@@ -8,6 +8,7 @@
 
 #include "players/identity_matches.h"
 #include "players/player_index.h"
+#include "players/whole_value.h"
 #include "log/grammar.h"
 
 namespace vigilog {
@@ -86,7 +87,10 @@ bool IsHitBy(std::string_view line, std::string_view nick) {
 bool IsKillBy(std::string_view line, const std::string& needle) { return Contains(line, needle); }
 bool IsDeathOf(std::string_view line, const std::string& prefix, bool signed_log) {
   if (line.substr(0, prefix.size()) == prefix) return true;
-  return signed_log && line.size() >= 2 && line.substr(2, prefix.size()) == prefix;
+  // The prefix is two characters, which need not be two bytes.
+  if (!signed_log) return false;
+  std::size_t third = detail::AfterChars(line, 2);
+  return third == line.size() ? false : line.substr(third, prefix.size()) == prefix;
 }
 
 struct KillCounts {

@@ -90,9 +90,10 @@ PlayerIndex::PlayerIndex(const ParsedLog& log) {
       CountDistinct(kills_, keys);
       std::size_t first = line.find(kKilledBy);
       if (first != std::string_view::npos) keys.push_back(line.substr(0, first));
-      if (log.signed_log && line.size() >= 2) {
-        std::size_t second = line.find(kKilledBy, 2);
-        if (second != std::string_view::npos) keys.push_back(line.substr(2, second - 2));
+      if (log.signed_log) {
+        const std::size_t third = detail::AfterChars(line, 2);  // after a two-character prefix
+        std::size_t second = line.find(kKilledBy, third);
+        if (second != std::string_view::npos) keys.push_back(line.substr(third, second - third));
       }
       CountDistinct(deaths_, keys);
     }

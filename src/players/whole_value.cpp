@@ -23,6 +23,16 @@ char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t* length) {
   return cp;
 }
 
+std::size_t AfterChars(std::string_view s, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < count && pos < s.size(); ++k) {
+    std::size_t len = 1;
+    DecodeAt(s, pos, &len);
+    pos += len;
+  }
+  return pos;
+}
+
 }  // namespace detail
 
 bool IsValueChar(char32_t cp) {

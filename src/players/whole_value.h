@@ -22,6 +22,9 @@ void ForEachValueRun(std::string_view line, Visit visit);
 namespace detail {
 // Decodes the code point at `pos` (malformed bytes give U+FFFD) and its length.
 char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t* length);
+// The byte offset just after the first `count` characters of `s` (its size
+// when it is shorter).
+std::size_t AfterChars(std::string_view s, std::size_t count);
 }  // namespace detail
 
 template <class Visit>

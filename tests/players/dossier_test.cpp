@@ -153,8 +153,10 @@ TEST(DossierTest, SignedLogCountsDeathsAfterTwoCharacterPrefix) {
                         .Kill("Raven killed by Wolf_77" + tail)
                         .Kill("~ Raven killed by Wolf_77" + tail)
                         .Kill("~~~Raven killed by Wolf_77" + tail)
+                        .Kill("Жж" + std::string("Raven killed by Wolf_77") + tail)  // characters, not bytes
+                        .Kill("Ж" + std::string("Raven killed by Wolf_77") + tail)
                         .Build();
-    EXPECT_EQ(Dossier(log, "Raven").deaths, is_signed ? "2" : "1");
+    EXPECT_EQ(Dossier(log, "Raven").deaths, is_signed ? "3" : "1");
   }
 }
 
