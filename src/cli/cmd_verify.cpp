@@ -1,12 +1,9 @@
 // vigilog-cli verify LOG: the loading pass settles whether the log is signed,
-// then the verification job runs the log processor and the bar's status text
-// is the answer.
+// then the verification job runs the log processor (found beside this
+// program, then on PATH) and the verification bar's status text is the answer.
 #include <iostream>
 
-#include <nlohmann/json.hpp>
-
-#include "cli/commands.h"
-#include "log/open_file_log.h"
+#include "cli/common.h"
 #include "platform/process.h"
 #include "signing/signature_jobs.h"
 #include "signing/verification_bar.h"
@@ -16,42 +13,35 @@ namespace vigilog::cli {
 namespace {
 
 int Verify(const std::string& log_arg, const CommonOptions& common) {
-  LoadRequest request;
-  request.path = PathFromUtf8(log_arg);
-  request.edition.showgame = false;  // the edition plays no part in a signature
-  const LoadResult loaded = OpenFileLog(request);
-  if (loaded.status != LoadStatus::kOk) {
-    std::cerr << (loaded.message_title.empty() ? "" : loaded.message_title + ": ")
-              << loaded.message << "\n";
-    return kExitRefused;
-  }
+  const std::optional<LoadResult> loaded = LoadLog(log_arg, common, ReadCliOptions(common));
+  if (!loaded) return kExitRefused;
 
   VerificationBar bar;
   const std::uint64_t generation = 1;
-  bar.BeginLoad(generation, loaded.log.signed_log);
+  bar.BeginLoad(generation, loaded->log.signed_log);
   std::string status;
-  if (!loaded.log.signed_log) {
+  if (!loaded->log.signed_log) {
     status = bar.State().presence;  // "Лог не имеет подписи"
   } else {
     SignatureJobHooks hooks;
     hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) { bar.Apply(g, u); };
     hooks.on_start_failure = [](const std::string& caption, const std::string& text) {
-      std::cerr << caption << ": " << text << "\n";
+      PrintError(caption + ": " + text);
     };
     VerificationInput input;
     input.generation = generation;
-    input.current_log_path = loaded.log.current_log_path.empty()
-                                 ? request.path
-                                 : PathFromUtf8(loaded.log.current_log_path);
-    input.signature_date = loaded.log.signature_date;
+    input.current_log_path = loaded->log.current_log_path.empty()
+                                 ? PathFromUtf8(log_arg)
+                                 : PathFromUtf8(loaded->log.current_log_path);
+    input.signature_date = loaded->log.signature_date;
     RunVerification(input, hooks, std::stop_token());
     status = bar.State().status;
   }
   const bool ok = status == kBarAuthentic;
+  // Panel 3: the creation stamp shows only beside a good signature.
   const std::string date = ok ? bar.State().date : std::string();
   if (common.json) {
-    nlohmann::json out = {{"status", status}, {"ok", ok}, {"signature_date", date}};
-    std::cout << out.dump() << "\n";
+    PrintJson(nlohmann::ordered_json{{"status", status}, {"ok", ok}, {"signature_date", date}});
   } else {
     std::cout << status << "\n";
     if (!date.empty()) std::cout << date << "\n";
@@ -66,7 +56,9 @@ void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       "verify", "check the signature of a signed log with the log processor (stalker_logproc)");
   auto log = std::make_shared<std::string>();
   cmd->add_option("LOG", *log, "the log")->required();
-  cmd->callback([log, &common, &exit_code] { exit_code = Verify(*log, common); });
+  cmd->callback([log, &common, &exit_code] {
+    RunCommand(exit_code, [&] { return Verify(*log, common); });
+  });
 }
 
 }  // namespace vigilog::cli

@@ -18,10 +18,6 @@
 #include "operations.h"
 #include "platform/process.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 using logproc::Failure;
