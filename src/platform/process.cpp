@@ -211,7 +211,9 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   si.StartupInfo.hStdError = nullptr;
   si.lpAttributeList = attrs;
   PROCESS_INFORMATION pi{};
-  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT |
+  // A console program started from the desktop program would flash a console
+  // window; it gets none, and any window it opens starts hidden.
+  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW |
                       (spec.lowest_priority ? IDLE_PRIORITY_CLASS : 0);
   const std::wstring workdir = spec.working_directory.wstring();
   BOOL ok = CreateProcessW(spec.program.c_str(), wide_command.data(), nullptr, nullptr, TRUE,
