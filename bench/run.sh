@@ -49,12 +49,14 @@ cat "$log" >/dev/null  # every command starts from a warm page cache
 # mean and min wall seconds of one command, "mean min"
 time_command() {
   if command -v hyperfine >/dev/null; then
-    hyperfine -N --warmup 1 --runs "$runs" --export-csv "$work/t.csv" -- "$1" >/dev/null 2>&1 || return 1
+    # Output through a pipe: GNU grep stops at its first match when it sees
+    # that its output is /dev/null, even with -c.
+    hyperfine -N --output=pipe --warmup 1 --runs "$runs" --export-csv "$work/t.csv" -- "$1" >/dev/null 2>&1 || return 1
     awk -F, 'NR == 2 { printf "%.3f %.3f\n", $2, $7 }' "$work/t.csv"
   else
     local i
     for ((i = 0; i < runs; i++)); do
-      eval "/usr/bin/time -f %e -o $(printf %q "$work/t") $1" >/dev/null || return 1
+      eval "/usr/bin/time -f %e -o $(printf %q "$work/t") $1" >"$work/out" || return 1
       cat "$work/t"
     done | awk '{ s += $1; if (NR == 1 || $1 < m) m = $1 } END { printf "%.3f %.3f\n", s / NR, m }'
   fi
@@ -63,7 +65,7 @@ time_command() {
 declare -a means mins rss
 for i in "${!cmds[@]}"; do
   read -r mean min < <(time_command "${cmds[$i]}") || { echo "failed: ${cmds[$i]}" >&2; exit 1; }
-  eval "/usr/bin/time -f %M -o $(printf %q "$work/m") ${cmds[$i]}" >/dev/null
+  eval "/usr/bin/time -f %M -o $(printf %q "$work/m") ${cmds[$i]}" >"$work/out"
   means[$i]=$mean
   mins[$i]=$min
   rss[$i]=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/m")
