@@ -72,7 +72,8 @@ ScanResult CheckPlayers(const CheckPlayersInput& input, const TableOpener& open_
 // The scan on a thread of its own. The table is opened on the constructing
 // (user-interface) thread, as the scan's start does; the callbacks run on the
 // scan's thread and are to hand their data over (queued) to the interface,
-// which drops whatever carries an older generation. Destroying the job stops
+// which drops whatever carries an older generation. They must never wait for
+// the interface thread: it may be the one destroying the job. Destroying the job stops
 // it and waits for the scan to notice, which takes a few hundred lines at most.
 class CheckPlayersJob {
  public:

@@ -13,9 +13,10 @@
 
 namespace vigilog::shots {
 
-// Step 1 of EffectiveLimit on the text: what follows the character after the
-// first ";", or the whole text without ";". Its emptiness is the row
-// assessment's "unknown ammunition" and the scan's "no limit".
+// The text EffectiveLimit reads a number from: what follows the first ";"
+// (the second number of "a; b"), without blanks, or the whole text. Its
+// emptiness is the row assessment's "unknown ammunition" and the scan's
+// "no limit".
 std::string_view ReduceLimitText(std::string_view limit);
 
 struct PairLimits {

@@ -47,9 +47,13 @@ bool InHitImpulseList(std::string_view list, std::string_view value) {
 }
 
 std::string_view ReduceLimitText(std::string_view limit) {
-  const std::size_t semicolon = limit.find(';');
-  if (semicolon == std::string_view::npos) return limit;
-  return semicolon + 2 <= limit.size() ? limit.substr(semicolon + 2) : std::string_view();
+  // As EffectiveLimit reads it: the text after the first ";" without its
+  // blanks, so "0.5;1.55" (typed without the space) still has a limit.
+  if (const std::size_t semicolon = limit.find(';'); semicolon != std::string_view::npos)
+    limit.remove_prefix(semicolon + 1);
+  while (!limit.empty() && (limit.front() == ' ' || limit.front() == '\t')) limit.remove_prefix(1);
+  while (!limit.empty() && (limit.back() == ' ' || limit.back() == '\t')) limit.remove_suffix(1);
+  return limit;
 }
 
 std::optional<double> HitPowerCellValue(std::string_view cell) {

@@ -34,6 +34,7 @@ TEST(ReduceLimitText, KeepsWhatFollowsTheSeparator) {
   EXPECT_EQ(ReduceLimitText(""), "");
   EXPECT_EQ(ReduceLimitText("0.5;"), "");
   EXPECT_EQ(ReduceLimitText("0.5; "), "");
+  EXPECT_EQ(ReduceLimitText("0.5;1.55"), "1.55");  // typed without the blank
 }
 
 TEST(CutApKey, FiveCharactersFromTheMapPosition) {
