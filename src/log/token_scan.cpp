@@ -1,6 +1,15 @@
 #include "log/token_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VIGILOG_SCAN_SSSE3 1
+#include <immintrin.h>
+#else
+#define VIGILOG_SCAN_SSSE3 0
+#endif
 
 namespace vigilog::detail {
 namespace {
@@ -13,34 +22,34 @@ struct TokenDef {
 // Indexed by Token. Anchors are picked so that the bytes most kill lines are
 // made of (lower-case words, digits, "=", ".") seldom start a comparison.
 constexpr std::array<TokenDef, kTokenCount> kTokens = {{
-    {"'xrCore' build", '\''},
+    {"'xrCore' build", 'C'},
     {"connected", 'c'},
     {"killed by", 'k'},
     {"killed", 'k'},
-    {"HP", 'H'},
+    {"HP", 'P'},
     {"K_AP", 'K'},
-    {"HIT=", 'H'},
-    {"HIM=", 'H'},
-    {"HIM", 'H'},
+    {"HIT=", 'I'},
+    {"HIM=", 'M'},
+    {"HIM", 'M'},
     {"DST=", 'D'},
     {"BT", 'B'},
     {"BT=", 'B'},
     {"meshes\\brkbl", '\\'},
-    {"[breakable_object]", '['},
+    {"[breakable_object]", 'j'},
     {"mp_lv_rad", 'v'},
     {"level_prefix_mp_actor", 'x'},
-    {"physic_destroyable_object", 'y'},
-    {"blocked", 'c'},
+    {"physic_destroyable_object", 'j'},
+    {"blocked", 'k'},
     {"session id", 's'},
     {"session_id", 's'},
     {"Чат", '\xA7'},
     {"banned by", 'y'},
-    {"в голову", '\xB2'},
+    {"в голову", '\x83'},
     {"himself", 'h'},
-    {"with_eyeshot", 'h'},
+    {"with_eyeshot", 'w'},
     {"от Нож", '\x9D'},
     {"отНож", '\x9D'},
-    {"Граната Ф", '\x93'},
+    {"Граната Ф", '\xA4'},
     {"died from bleeding", 'g'},
     {" by anomaly", 'y'},
     {" by radiation", 'y'},
@@ -54,6 +63,8 @@ struct Candidate {
   std::uint8_t len;
   std::uint8_t offset;  // of the anchor inside the token
   std::uint8_t token;
+  std::uint32_t head;       // the first (up to) four bytes of the token
+  std::uint32_t head_mask;  // which bytes of `head` count
 };
 
 struct Bucket {
@@ -65,6 +76,11 @@ struct Tables {
   std::uint8_t bucket_of[256] = {};  // 0: no token has this anchor
   Bucket buckets[32];
   int bucket_count = 1;
+  // Nibble classes of the bytes above: a byte may be one of them when
+  // lo_nibble[low] & hi_nibble[high] is not 0 (a pre-filter: false hits are
+  // possible, misses are not).
+  std::uint8_t lo_nibble[16] = {};
+  std::uint8_t hi_nibble[16] = {};
 
   Tables() {
     bucket_of[static_cast<unsigned char>('\n')] = kEndOfLine;
@@ -74,9 +90,29 @@ struct Tables {
       const auto a = static_cast<unsigned char>(def.anchor);
       if (bucket_of[a] == 0) bucket_of[a] = static_cast<std::uint8_t>(bucket_count++);
       Bucket& b = buckets[bucket_of[a]];
-      b.candidates[b.count++] = Candidate{def.text.data(), static_cast<std::uint8_t>(def.text.size()),
-                                          static_cast<std::uint8_t>(def.text.find(def.anchor)),
-                                          static_cast<std::uint8_t>(t)};
+      Candidate c{def.text.data(), static_cast<std::uint8_t>(def.text.size()),
+                  static_cast<std::uint8_t>(def.text.find(def.anchor)), static_cast<std::uint8_t>(t),
+                  0, 0};
+      const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
+      std::memcpy(&c.head, def.text.data(), n);
+      const unsigned char mask_bytes[4] = {0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
+                                           static_cast<unsigned char>(n > 2 ? 0xFF : 0),
+                                           static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
+      std::memcpy(&c.head_mask, mask_bytes, 4);  // the same byte order as the loads
+      b.candidates[b.count++] = c;
+    }
+    // One class bit per high nibble in use; eight bits, so the ninth and
+    // later high nibbles share the last bit.
+    int next_bit = 0;
+    for (int hi = 0; hi < 16; ++hi) {
+      bool used = false;
+      for (int lo = 0; lo < 16; ++lo) used = used || bucket_of[hi * 16 + lo] != 0;
+      if (!used) continue;
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << std::min(next_bit++, 7));
+      hi_nibble[hi] |= bit;
+      for (int lo = 0; lo < 16; ++lo) {
+        if (bucket_of[hi * 16 + lo] != 0) lo_nibble[lo] |= bit;
+      }
     }
   }
 };
@@ -93,28 +129,90 @@ bool Excluded(const TokenHits& h, std::size_t from) {
 
 }  // namespace
 
-const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
-  const Tables& t = GetTables();
-  hits.mask = 0;
-  for (const char* p = begin; p < end; ++p) {
+namespace {
+
+// Compares the candidates of bucket `b` around the anchor at `p`.
+inline void CheckBucket(const Tables& t, std::uint8_t b, const char* p, const char* begin,
+                        const char* end, TokenHits& hits) {
+  const Bucket& bucket = t.buckets[b];
+  for (int i = 0; i < bucket.count; ++i) {
+    const Candidate& c = bucket.candidates[i];
+    if (static_cast<std::size_t>(p - begin) < c.offset) continue;
+    const char* s = p - c.offset;
+    const std::size_t room = static_cast<std::size_t>(end - s);
+    if (room < c.len) continue;
+    std::size_t k;
+    if (room >= 4) {
+      // Most comparisons fail within the first four bytes: one load decides.
+      std::uint32_t w;
+      std::memcpy(&w, s, 4);
+      if ((w & c.head_mask) != c.head) continue;
+      k = 4;
+    } else {
+      k = 0;
+    }
+    while (k < c.len && s[k] == c.text[k]) ++k;
+    if (k < c.len) continue;
+    hits.mask |= std::uint64_t{1} << c.token;
+    hits.last[c.token] = static_cast<std::size_t>(s - begin);
+  }
+}
+
+const char* ScanFrom(const Tables& t, const char* p, const char* begin, const char* end,
+                     TokenHits& hits) {
+  for (; p < end; ++p) {
     const std::uint8_t b = t.bucket_of[static_cast<unsigned char>(*p)];
     if (b == 0) continue;
     if (b == kEndOfLine) return p;
-    const Bucket& bucket = t.buckets[b];
-    for (int i = 0; i < bucket.count; ++i) {
-      const Candidate& c = bucket.candidates[i];
-      if (static_cast<std::size_t>(p - begin) < c.offset) continue;
-      const char* s = p - c.offset;
-      if (static_cast<std::size_t>(end - s) < c.len || s[0] != c.text[0]) continue;
-      // Tokens are short: a plain loop beats a call to memcmp.
-      std::size_t k = 1;
-      while (k < c.len && s[k] == c.text[k]) ++k;
-      if (k != c.len) continue;
-      hits.mask |= std::uint64_t{1} << c.token;
-      hits.last[c.token] = static_cast<std::size_t>(s - begin);
-    }
+    CheckBucket(t, b, p, begin, end, hits);
   }
   return end;
+}
+
+#if VIGILOG_SCAN_SSSE3
+// Sixteen bytes at a time: two nibble lookups (pshufb) tell which bytes may
+// be anchors or line ends; only those go through the exact table. Most bytes
+// of a log are neither, so this skips them about ten times faster.
+__attribute__((target("ssse3"))) const char* ScanSsse3(const Tables& t, const char* begin,
+                                                       const char* end, TokenHits& hits) {
+  const __m128i lo_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo_nibble));
+  const __m128i hi_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi_nibble));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const char* p = begin;
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_shuffle_epi8(lo_table, _mm_and_si128(v, low4));
+    const __m128i hi = _mm_shuffle_epi8(hi_table, _mm_and_si128(_mm_srli_epi16(v, 4), low4));
+    const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(lo, hi), _mm_setzero_si128());
+    unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(none)) & 0xFFFFu;
+    while (mask != 0) {
+      const char* q = p + __builtin_ctz(mask);
+      mask &= mask - 1;
+      const std::uint8_t b = t.bucket_of[static_cast<unsigned char>(*q)];
+      if (b == 0) continue;  // a byte that only shares nibbles with an anchor
+      if (b == kEndOfLine) return q;
+      CheckBucket(t, b, q, begin, end, hits);
+    }
+    p += 16;
+  }
+  return ScanFrom(t, p, begin, end, hits);
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+}  // namespace
+
+const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
+  const Tables& t = GetTables();
+  hits.mask = 0;
+#if VIGILOG_SCAN_SSSE3
+  if (HasSsse3()) return ScanSsse3(t, begin, end, hits);
+#endif
+  return ScanFrom(t, begin, begin, end, hits);
 }
 
 LineClass Decide(std::string_view line, const TokenHits& h) {
