@@ -55,7 +55,7 @@ std::filesystem::path DefaultPublicKeyPath() {
 std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path, std::string* error) {
   auto raw = ReadHexKeyFile(path, 32, error);
   if (!raw) return std::nullopt;
-  PublicKey key;
+  PublicKey key{};
   std::copy(raw->begin(), raw->end(), key.begin());
   return key;
 }

@@ -1,6 +1,7 @@
 // Temporary output files beside their target, created exclusively.
 #include "temp_output.h"
 
+#include <cstdio>
 #include <random>
 
 #include "platform/process.h"
@@ -12,9 +13,12 @@ std::filesystem::path CreateScratchFile(const std::filesystem::path& near, std::
   const std::filesystem::path dir =
       near.parent_path().empty() ? std::filesystem::path(".") : near.parent_path();
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const std::filesystem::path p =
-        dir / vigilog::PathFromUtf8("." + vigilog::PathToUtf8(near.filename()) + "." +
-                                    std::to_string(rd()) + ".tmp");
+    std::string name = ".";
+    name += vigilog::PathToUtf8(near.filename());
+    name += '.';
+    name += std::to_string(rd());
+    name += ".tmp";
+    const std::filesystem::path p = dir / vigilog::PathFromUtf8(name);
     // "x": fail when it exists, so two runs never share a file.
     std::FILE* f = nullptr;
 #ifdef _WIN32
