@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times, in one run on the same 1 GiB log: the loading pass (vigilog-cli --quiet
 # info), wc -l, and a five-pattern fixed-string grep; then runs every Google
-# Benchmark program of bench/ that is built. Prints mean and min wall time,
+XX
 # peak resident memory and the ratio to the grep.
 #   bench/run.sh [LOG]        LOG defaults to bench/out/bench_1g.log (made by make_log.sh)
 #   VIGILOG_BUILD_DIR         build folder (default: build)
@@ -62,22 +62,26 @@ time_command() {
   fi
 }
 
-declare -a means mins rss
+declare -a means mins rss cpu
 for i in "${!cmds[@]}"; do
   read -r mean min < <(time_command "${cmds[$i]}") || { echo "failed: ${cmds[$i]}" >&2; exit 1; }
-  eval "/usr/bin/time -f %M -o $(printf %q "$work/m") ${cmds[$i]}" >"$work/out"
+  eval "/usr/bin/time -f '%M %U %S' -o $(printf %q "$work/m") ${cmds[$i]}" >"$work/out"
   means[$i]=$mean
   mins[$i]=$min
   rss[$i]=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/m")
+  # Processor time (user + system, all threads): on a busy machine it shows
+  # the work done where wall time shows mostly the wait for a core.
+  cpu[$i]=$(awk '{ printf "%.2f", $2 + $3 }' "$work/m")
 done
 
 file_mib=$(awk -v b="$(stat -c %s "$log")" 'BEGIN { printf "%.0f", b / 1048576 }')
 grep_mean=${means[2]}
 echo
-printf '%-28s %9s %9s %10s %9s %9s\n' command "mean s" "min s" "peak MiB" "x grep" "x file"
+printf '%-28s %9s %9s %9s %10s %9s %9s\n' command "mean s" "min s" "cpu s" "peak MiB" "x grep" "x file"
 for i in "${!cmds[@]}"; do
-  awk -v n="${names[$i]}" -v m="${means[$i]}" -v mn="${mins[$i]}" -v r="${rss[$i]}" -v g="$grep_mean" -v f="$file_mib" \
-    'BEGIN { printf "%-28s %9.3f %9.3f %10d %9.2f %9.2f\n", n, m, mn, r, m / g, r / f }'
+  awk -v n="${names[$i]}" -v m="${means[$i]}" -v mn="${mins[$i]}" -v c="${cpu[$i]}" -v r="${rss[$i]}" \
+    -v g="$grep_mean" -v f="$file_mib" \
+    'BEGIN { printf "%-28s %9.3f %9.3f %9.2f %10d %9.2f %9.2f\n", n, m, mn, c, r, m / g, r / f }'
 done
 
 # Google Benchmark programs built from bench/*_bench.cpp read the same log.
