@@ -4,6 +4,8 @@
 # for two log sizes (it must not grow with the log).
 #
 #   bash bench/signing_bench.sh [BIN_DIR] [SIZE]     defaults: build/bin 256M
+# Wall time on a machine busy with other work shows mostly the wait for a
+# core; the CPU-time figure shows the work itself.
 set -euo pipefail
 
 bin=$(cd "${1:-build/bin}" && pwd)
@@ -21,8 +23,9 @@ head -c $(( $(stat -c %s "$work/gen.log") / 8 )) "$work/gen.log" > "$work/small.
 bytes=$(stat -c %s "$work/signed.log")
 lines=$(wc -l < "$work/signed.log")
 
-hyperfine --warmup 1 --runs 5 --export-json "$work/h.json" \
-  "'$proc' --public-key '$work/k.pub' '$work/signed.log'" > /dev/null
+# -N: no shell between hyperfine and the processor, so only the processor is timed.
+hyperfine -N --output=pipe --warmup 1 --runs 5 --export-json "$work/h.json" \
+  "$proc --public-key $work/k.pub $work/signed.log" > /dev/null
 median=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][0]['median'])" "$work/h.json")
 
 read -r wall user sys rss < <(/usr/bin/time -f "%e %U %S %M" \
