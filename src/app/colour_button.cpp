@@ -35,11 +35,8 @@ void ColourButton::Repaint() {
   painter.setBrush(QColor(Red(colour_), Green(colour_), Blue(colour_)));
   painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
   painter.end();
-  QIcon icon;
-  icon.addPixmap(swatch, QIcon::Normal);
-  // A disabled picker shows its colour faded, as the platform fades icons.
-  icon.addPixmap(swatch, QIcon::Disabled);
-  setIcon(icon);
+  // A disabled picker shows its colour faded, as the style fades icons.
+  setIcon(QIcon(swatch));
 }
 
 }  // namespace vigilog::app

@@ -1,6 +1,8 @@
 // The help page and its navigation buttons.
 #include "app/help_page.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -17,10 +19,26 @@ namespace vigilog::app {
 
 namespace {
 
-QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint,
+// The styles offer no "home" picture of their own (their home icon is a
+// folder), so the page draws a small house.
+QIcon HomeIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 70, 130), 1.2));
+  painter.setBrush(QColor(120, 160, 220));
+  painter.drawPolygon(QPolygonF({QPointF(1.5, 8), QPointF(8, 1.5), QPointF(14.5, 8)}));
+  painter.drawRect(QRectF(3.5, 8, 9, 6.5));
+  painter.setBrush(QColor(40, 70, 130));
+  painter.drawRect(QRectF(7, 10.5, 2.5, 4));
+  return QIcon(pixmap);
+}
+
+QToolButton* MakeButton(QWidget* parent, const QIcon& icon, const QString& hint,
                         const char* name) {
   auto* button = new QToolButton(parent);
-  button->setIcon(parent->style()->standardIcon(icon));
+  button->setIcon(icon);
   button->setToolTip(hint);
   button->setAutoRaise(true);
   button->setObjectName(name);
@@ -37,9 +55,10 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent) {
   InitHelpResource();
   auto* bar = new QToolBar(this);
   bar->setIconSize(QSize(16, 16));
-  home_ = MakeButton(this, QStyle::SP_DirHomeIcon, "В начало", "HomeButton");
-  back_ = MakeButton(this, QStyle::SP_ArrowBack, "Назад", "BackButton");
-  forward_ = MakeButton(this, QStyle::SP_ArrowForward, "Вперед", "ForwardButton");
+  home_ = MakeButton(this, HomeIcon(), "В начало", "HomeButton");
+  back_ = MakeButton(this, style()->standardIcon(QStyle::SP_ArrowBack), "Назад", "BackButton");
+  forward_ =
+      MakeButton(this, style()->standardIcon(QStyle::SP_ArrowForward), "Вперед", "ForwardButton");
   bar->addWidget(home_);
   bar->addSeparator();
   bar->addWidget(back_);

@@ -330,6 +330,7 @@ void OptionsPanel::ShowOptions() {
   printdata_->setChecked(shown.printdata);
   formscr_->setChecked(shown.formscr);
   hims_->setText(Qs(shown.hims));
+  hims_->setCursorPosition(0);  // the list reads from its start
   hlhim_->setChecked(shown.hlhim);
   color3_->SetColour(shown.color3);
   color3_->setEnabled(shown.colenabl3);
