@@ -148,7 +148,9 @@ bool NamesPlayer(std::string_view line, std::string_view nick) {
 }
 
 void AddBanLines(const ParsedLog& log, std::string_view nick, std::vector<std::string>& text) {
-  const std::string bracketed = "[" + std::string(nick) + "]";
+  std::string bracketed;
+  bracketed.reserve(nick.size() + 2);
+  bracketed.append("[").append(nick).append("]");
   const bool entry_is_ban_line = Contains(nick, "blocked");
   for (std::string_view line : log.ban_lines) {
     if (Contains(line, bracketed) || (entry_is_ban_line && Contains(line, nick))) {
