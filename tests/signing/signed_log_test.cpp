@@ -114,6 +114,8 @@ TEST_F(SignedLog, EveryChangeBreaksTheSignature) {
       {"the trailer removed", [&](std::string& s) { s.resize(final_at); }},
       {"a signature digit", [&](std::string& s) { s[s.size() - 3] = s[s.size() - 3] == '0' ? '1' : '0'; }},
       {"the line count", [&](std::string& s) { s[final_at + 18] = s[final_at + 18] == '0' ? '1' : '0'; }},
+      {"the content hash", [&](std::string& s) { s[final_at + 66] = s[final_at + 66] == '0' ? '1' : '0'; }},
+      {"the tree root", [&](std::string& s) { s[final_at + 130] = s[final_at + 130] == '0' ? '1' : '0'; }},
       {"upper-case trailer", [&](std::string& s) {
          for (std::size_t i = final_at; i < s.size(); ++i) s[i] = static_cast<char>(std::toupper(s[i]));
        }},
@@ -163,19 +165,26 @@ TEST_F(SignedLog, OddLogsSignAndVerify) {
 
 TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
   // Lines of many lengths put CR, LF and CR LF on every side of the 1 MiB
-  // and 4 MiB read boundaries; a change deep inside still shows.
+  // read blocks; the copy rebuilds the tree from the same lines the signing
+  // saw, and a change deep inside still shows in both checks.
   std::string log;
-  for (int i = 0; log.size() < (9u << 20); ++i) {
-    log += std::string(static_cast<std::size_t>(i % 977), 'a' + i % 26);
+  for (int i = 0; log.size() < (5u << 20); ++i) {
+    log += (i % 1000 == 7 ? "Dog " : "") + std::string(static_cast<std::size_t>(i % 977), 'a' + i % 26);
     log += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\n" : "\r";
   }
   const std::string good = ReadFile(Sign(log));
   EXPECT_TRUE(Verifies(good));
+  Failure failure;
+  ASSERT_TRUE(SaveSignedCopy(dir_ / "s.log", "Dog", dir_ / "copy.txt", key_.pk, failure))
+      << failure.detail;
+  EXPECT_TRUE(Verifies(ReadFile(dir_ / "copy.txt")));
   const std::size_t mib = std::size_t{1} << 20;
-  for (std::size_t at : {mib, mib - 1, 4 * mib - 1, 4 * mib, 4 * mib + 50, 8 * mib + 51}) {
+  for (std::size_t at : {mib, mib - 1, 3 * mib + 1}) {
     std::string bad = good;
     bad[at] = bad[at] == '\r' ? '\n' : '\r';
     EXPECT_FALSE(Verifies(bad)) << at;
+    EXPECT_FALSE(SaveSignedCopy(dir_ / "check.log", "Dog", dir_ / "bad copy.txt", key_.pk, failure))
+        << at;
   }
 }
 
@@ -243,6 +252,14 @@ TEST_F(SignedCopy, ChangesToACopyBreakIt) {
       {"a line added", [&](std::string& s) { s.insert(kept, "Raven connected\r\n"); }},
       {"a proof hash changed", [&](std::string& s) { s[proofs + 20] = s[proofs + 20] == 'a' ? 'b' : 'a'; }},
       {"a proof line dropped", [&](std::string& s) { s.erase(proofs, s.find("\r\n", proofs) + 2 - proofs); }},
+      {"the tree root", [&](std::string& s) {
+         const std::size_t at = s.size() - FinalLineSize() + 130;
+         s[at] = s[at] == '0' ? '1' : '0';
+       }},
+      {"the content hash", [&](std::string& s) {
+         const std::size_t at = s.size() - FinalLineSize() + 66;
+         s[at] = s[at] == '0' ? '1' : '0';
+       }},
   };
   for (const auto& [what, edit] : edits) {
     std::string bad = good;

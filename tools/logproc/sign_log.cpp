@@ -70,8 +70,10 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
   TempOutput out;
   if (!out.Create(output, error)) return false;
   TreeBuilder tree;
+  ContentHasher content;
   auto emit = [&](std::string_view bytes) {
     tree.PushLeaf(bytes);
+    content.Update(bytes);
     out.Write(bytes);
   };
   emit(bom + std::string(kHeaderPrefix) + stamp + eol);
@@ -98,7 +100,9 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
   final_line.kind = SignedKind::kFull;
   final_line.leaf_count = tree.Position();
   final_line.key_id = KeyIdOf(pk);
-  const std::string message = SignedMessage(tree.Root());
+  final_line.content_hash = content.Final();
+  final_line.root = tree.Root();
+  const std::string message = SignedMessage(final_line);
   crypto_sign_detached(final_line.signature.data(), nullptr,
                        reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                        key.data());

@@ -1,6 +1,8 @@
 // Encoding and decoding of the signed-log header and trailer lines.
 #include "signed_format.h"
 
+#include <sodium.h>
+
 #include <cstring>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace logproc {
 namespace {
 
 constexpr std::array<unsigned char, 8> kMagic = {0x56, 0x4c, 0x47, 0x53, 0x49, 0x47, 0x00, 0x01};
-constexpr std::size_t kFinalBytes = 8 + 1 + 8 + 8 + 8 + 64;
+constexpr std::size_t kFinalBytes = 8 + 1 + 8 + 8 + 8 + 32 + 32 + 64;
 
 void PutLe64(std::uint64_t v, unsigned char* out) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -41,6 +43,10 @@ std::string EncodeFinalLine(const FinalLine& line) {
   p += 8;
   PutLe64(line.proof_bytes, p);
   p += 8;
+  std::memcpy(p, line.content_hash.data(), 32);
+  p += 32;
+  std::memcpy(p, line.root.data(), 32);
+  p += 32;
   std::memcpy(p, line.signature.data(), 64);
   std::string out = ToHex(buf, sizeof buf);
   out += kTrailerEol;
@@ -63,6 +69,10 @@ std::optional<FinalLine> DecodeFinalLine(std::string_view bytes) {
   p += 8;
   line.proof_bytes = GetLe64(p);
   p += 8;
+  std::memcpy(line.content_hash.data(), p, 32);
+  p += 32;
+  std::memcpy(line.root.data(), p, 32);
+  p += 32;
   std::memcpy(line.signature.data(), p, 64);
   if (line.leaf_count == 0) return std::nullopt;
   return line;
@@ -92,11 +102,39 @@ std::optional<std::string> ParseHeaderLine(std::string_view line) {
   return std::string(line);
 }
 
-std::string SignedMessage(const Hash& root) {
+std::string SignedMessage(const FinalLine& line) {
   std::string m = "stalker_logproc signed log v1";
   m.push_back('\0');
-  m.append(reinterpret_cast<const char*>(root.data()), root.size());
+  unsigned char count[8];
+  PutLe64(line.leaf_count, count);
+  m.append(reinterpret_cast<const char*>(count), 8);
+  m.append(reinterpret_cast<const char*>(line.content_hash.data()), 32);
+  m.append(reinterpret_cast<const char*>(line.root.data()), 32);
   return m;
+}
+
+namespace {
+const unsigned char kContentPersonal[crypto_generichash_blake2b_PERSONALBYTES] = {
+    's', 't', 'a', 'l', 'k', 'e', 'r', '-', 'f', 'i', 'l', 'e', '-', 'v', '1', 0};
+}
+
+ContentHasher::ContentHasher() {
+  crypto_generichash_blake2b_init_salt_personal(
+      &state_, nullptr, 0, 32, nullptr,
+      kContentPersonal);
+}
+
+void ContentHasher::Update(std::string_view bytes) {
+  crypto_generichash_blake2b_update(&state_,
+                                    reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    bytes.size());
+}
+
+Hash ContentHasher::Final() {
+  Hash out;
+  crypto_generichash_blake2b_final(&state_,
+                                   out.data(), out.size());
+  return out;
 }
 
 std::string EncodeProofLine(std::uint64_t index, const TreeBuilder& gap) {

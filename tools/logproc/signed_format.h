@@ -5,8 +5,15 @@
 //   [UTF-8 BOM]----- BEGIN STALKER LOG \YYYY-MM-DD hh:mm:ss.zzz<eol>   leaf 0
 //   the log's lines, unchanged, each with its terminator             leaves 1..
 //   proof lines (copies only): hex(index LE64, gap block hashes...) CR LF
-//   final line: hex(magic, kind, leaf count, key id, proof bytes, signature) CR LF
+//   final line: hex(magic, kind, leaf count, key id, proof bytes, content hash,
+//               tree root, signature) CR LF
+//
+// The operator signs the leaf count, the content hash (every byte before the
+// trailer, read in one sequential pass: what a verification of the original
+// checks) and the tree root (what a copy's kept lines and proofs rebuild).
 #pragma once
+
+#include <sodium.h>
 
 #include <array>
 #include <cstdint>
@@ -30,6 +37,8 @@ struct FinalLine {
   std::uint64_t leaf_count = 0;          // lines of the original, header included
   std::array<unsigned char, 8> key_id{};  // which key signed (for a clear message)
   std::uint64_t proof_bytes = 0;         // bytes of proof lines before the final line
+  Hash content_hash{};                   // of the original's bytes before its trailer
+  Hash root{};                           // of the hash tree over the original's lines
   std::array<unsigned char, 64> signature{};
 };
 
@@ -45,8 +54,19 @@ bool IsValidStamp(std::string_view stamp);
 // the line is not exactly a header.
 std::optional<std::string> ParseHeaderLine(std::string_view line);
 
-// What the operator's signature covers: the root of the hash tree.
-std::string SignedMessage(const Hash& root);
+// What the operator's signature covers.
+std::string SignedMessage(const FinalLine& line);
+
+// The content hash, fed with the original's bytes in order.
+class ContentHasher {
+ public:
+  ContentHasher();
+  void Update(std::string_view bytes);
+  Hash Final();
+
+ private:
+  crypto_generichash_blake2b_state state_;
+};
 
 // One proof line: the index of the kept line that follows the gap (or the
 // leaf count after the last gap) and the hashes of the gap's blocks.

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "hex.h"
-#include "parallel_leaves.h"
 #include "platform/process.h"
 
 namespace logproc {
@@ -174,19 +173,29 @@ bool SignedLogReader::VerifyRest(Failure& failure) {
     }
     return Finish(failure);
   }
-  if (!header_given_) {
-    header_given_ = true;
-    tree_.Push(0, LeafHash(header_));
+  // An original: one sequential pass over its bytes, no line splitting.
+  std::ifstream in(path_, std::ios::binary);
+  std::vector<char> block(std::size_t{1} << 20);
+  ContentHasher content;
+  std::uint64_t remaining = content_end_;
+  while (in && remaining > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+    in.read(block.data(), static_cast<std::streamsize>(want));
+    if (static_cast<std::size_t>(in.gcount()) != want) break;
+    content.Update(std::string_view(block.data(), want));
+    remaining -= want;
   }
-  if (!at_end_) {
-    std::string why;
-    if (!PushLinesOfRange(path_, header_.size(), content_end_, tree_, &why)) {
-      failure = {kUnreadable, why};
-      return false;
-    }
-    at_end_ = true;
+  if (remaining > 0) {
+    failure = {kUnreadable, "read error"};
+    return false;
   }
-  return Finish(failure);
+  at_end_ = true;
+  if (content.Final() != final_.content_hash) {
+    failure = {kAltered, "the bytes do not match the signed content hash"};
+    return false;
+  }
+  return CheckSignature(failure);
 }
 
 bool SignedLogReader::Finish(Failure& failure) {
@@ -210,11 +219,19 @@ bool SignedLogReader::Finish(Failure& failure) {
                              std::to_string(final_.leaf_count)};
     return false;
   }
-  const std::string message = SignedMessage(tree_.Root());
+  if (tree_.Root() != final_.root) {
+    failure = {kAltered, "the lines do not match the signed tree root"};
+    return false;
+  }
+  return CheckSignature(failure);
+}
+
+bool SignedLogReader::CheckSignature(Failure& failure) {
+  const std::string message = SignedMessage(final_);
   if (crypto_sign_verify_detached(final_.signature.data(),
                                   reinterpret_cast<const unsigned char*>(message.data()),
                                   message.size(), key_.data()) != 0) {
-    failure = {kAltered, "the signature does not match the lines"};
+    failure = {kAltered, "the signature does not match"};
     return false;
   }
   return true;

@@ -44,8 +44,8 @@ class SignedLogReader {
   // After the last piece: every line accounted for and the signature good.
   bool Finish(Failure& failure);
 
-  // Reads what is left without handing out pieces (a verification): the
-  // lines of a signed original are hashed on two threads. Then Finish.
+  // Reads what is left without handing out pieces (a verification): a
+  // signed original is checked by its content hash in one sequential pass.
   bool VerifyRest(Failure& failure);
 
   const FinalLine& Final() const { return final_; }
@@ -55,6 +55,7 @@ class SignedLogReader {
  private:
   bool Fail(std::string reason, std::string detail);
   bool NextOfCopy(Piece& piece);
+  bool CheckSignature(Failure& failure);
 
   PublicKey key_{};
   std::filesystem::path path_;
