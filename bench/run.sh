@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times, in one run on the same 1 GiB log: the loading pass (vigilog-cli --quiet
 # info), wc -l, and a five-pattern fixed-string grep; then runs every Google
-XX
-# peak resident memory and the ratio to the grep.
+# Benchmark program of bench/ that is built. Prints mean and min wall time,
+# processor time, peak resident memory, and the ratios to the grep's time and
+# to the file's size.
 #   bench/run.sh [LOG]        LOG defaults to bench/out/bench_1g.log (made by make_log.sh)
 #   VIGILOG_BUILD_DIR         build folder (default: build)
 #   VIGILOG_BENCH_RUNS        timed runs per command (default 5)
