@@ -27,7 +27,8 @@ const Loaded& Bench() {
   static const Loaded* loaded = [] {
     const char* path = std::getenv("VIGILOG_BENCH_LOG");
     if (path == nullptr) {
-      std::cerr << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
+      std::cerr
+          << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
       std::exit(2);
     }
     LoadRequest request;
@@ -41,10 +42,11 @@ const Loaded& Bench() {
     }
     const char* config = std::getenv("VIGILOG_BENCH_CONFIG");
     auto* l = new Loaded{std::move(result.log), nullptr};
-    l->tables = std::make_unique<TableStore>(config ? std::filesystem::path(config)
-                                                    : ExecutableDir() / "data");
-    std::cerr << "log: " << l->log.kill_lines.size() << " kill lines, KillFormat "
-              << l->log.kill_format << ", GameBuild " << l->log.game_build << "\n";
+    l->tables = std::make_unique<TableStore>(
+        config ? std::filesystem::path(config) : ExecutableDir() / "data");
+    std::cerr << "log: " << l->log.kill_lines.size()
+              << " kill lines, KillFormat " << l->log.kill_format
+              << ", GameBuild " << l->log.game_build << "\n";
     return l;
   }();
   return *loaded;
@@ -55,7 +57,8 @@ double ResidentBytes() {
 #ifdef __linux__
   long pages_total = 0, pages_resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+    if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2)
+      pages_resident = 0;
     std::fclose(f);
   }
   return static_cast<double>(pages_resident) * 4096.0;
@@ -83,10 +86,12 @@ void BM_FragTableAllPlayers(benchmark::State& state) {
   double resident_per_cell = 0;
   for (auto _ : state) {
     const double before = ResidentBytes();
-    FragTable t = BuildFragTable(b.log, kAllPlayers, FragMode::kAll, options, table.get());
+    FragTable t = BuildFragTable(b.log, kAllPlayers, FragMode::kAll, options,
+                                 table.get());
     const double after = ResidentBytes();
     cells = t.cells.size();
-    bytes_per_cell = static_cast<double>(t.cells.capacity() * sizeof(FragCell)) / cells;
+    bytes_per_cell =
+        static_cast<double>(t.cells.capacity() * sizeof(FragCell)) / cells;
     resident_per_cell = (after - before) / cells;
     benchmark::DoNotOptimize(t.cells.data());
     state.PauseTiming();
@@ -97,7 +102,10 @@ void BM_FragTableAllPlayers(benchmark::State& state) {
   state.counters["bytes_per_cell"] = bytes_per_cell;
   state.counters["resident_bytes_per_cell"] = resident_per_cell;
 }
-BENCHMARK(BM_FragTableAllPlayers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FragTableAllPlayers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_FragTableOnePlayer(benchmark::State& state) {
   const Loaded& b = Bench();
@@ -112,13 +120,17 @@ void BM_FragTableOnePlayer(benchmark::State& state) {
   const std::string nick(b.log.player_names[b.log.player_names.size() / 2]);
   std::size_t rows = 0;
   for (auto _ : state) {
-    FragTable t = BuildFragTable(b.log, nick, FragMode::kAll, options, table.get());
+    FragTable t =
+        BuildFragTable(b.log, nick, FragMode::kAll, options, table.get());
     rows = t.rows();
     benchmark::DoNotOptimize(t.cells.data());
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_FragTableOnePlayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FragTableOnePlayer)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_CheckPlayers(benchmark::State& state) {
   const Loaded& b = Bench();
@@ -133,7 +145,10 @@ void BM_CheckPlayers(benchmark::State& state) {
   state.counters["marks"] = static_cast<double>(result.marks.size());
   state.counters["skipped_shots"] = static_cast<double>(result.skipped_shots);
 }
-BENCHMARK(BM_CheckPlayers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CheckPlayers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vigilog

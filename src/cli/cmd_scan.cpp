@@ -20,7 +20,8 @@ int RunScan(const std::string& path, const CommonOptions& common) {
   TableStore store(ResolveConfigDir(common));
   const HitImpulseListSource hims(options.hims);
   const ScanResult result = CheckPlayers(
-      SnapshotForScan(log, 0), [&store](Edition e) { return store.Get(e); }, hims);
+      SnapshotForScan(log, 0), [&store](Edition e) { return store.Get(e); },
+      hims);
 
   switch (result.status) {
     case ScanStatus::kCompleted:
@@ -35,8 +36,9 @@ int RunScan(const std::string& path, const CommonOptions& common) {
       return kExitRefused;
   }
   if (result.skipped_shots > 0) {
-    PrintError(path + ": " + std::to_string(result.skipped_shots) +
-               " выстрел(ов) не проверено: значение или предел в таблице не число");
+    PrintError(
+        path + ": " + std::to_string(result.skipped_shots) +
+        " выстрел(ов) не проверено: значение или предел в таблице не число");
   }
 
   if (!common.json) {
@@ -52,21 +54,24 @@ int RunScan(const std::string& path, const CommonOptions& common) {
     const std::string word = mark.substr(0, eq);
     const std::string nick = mark.substr(eq + 1);
     if (nick.empty()) continue;
-    if (!players.contains(nick)) players[nick] = {{"killer", 0}, {"killed", 0}, {"hims", 0}};
+    if (!players.contains(nick))
+      players[nick] = {{"killer", 0}, {"killed", 0}, {"hims", 0}};
     players[nick][word] = players[nick][word].get<int>() + 1;
   }
   nlohmann::ordered_json doc;
   doc["marks"] = result.marks;
   doc["players"] = std::move(players);
   doc["skipped_shots"] = result.skipped_shots;
-  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
   return kExitOk;
 }
 
 }  // namespace
 
 void AddScanCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("scan", "the suspicious-player scan over all shots");
+  auto* cmd =
+      app.add_subcommand("scan", "the suspicious-player scan over all shots");
   auto path = std::make_shared<std::string>();
   cmd->add_option("LOG", *path, "server log (.log or .txt)")->required();
   cmd->callback([&common, &exit_code, path] {

@@ -69,10 +69,12 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
 
   TableStore store(ResolveConfigDir(common));
   std::shared_ptr<const WeaponTableFile> table;
-  if (const auto edition = EditionForBuild(log.game_build)) table = store.Get(*edition);
+  if (const auto edition = EditionForBuild(log.game_build))
+    table = store.Get(*edition);
 
   const std::string nick = args.all ? std::string(kAllPlayers) : args.player;
-  const FragTable t = BuildFragTable(log, nick, ModeOf(args.mode), options, table.get());
+  const FragTable t =
+      BuildFragTable(log, nick, ModeOf(args.mode), options, table.get());
 
   if (common.json) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -90,7 +92,9 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
     doc["nick"] = t.nick;
     doc["columns"] = t.columns;
     doc["rows"] = std::move(rows);
-    std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << doc.dump(2, ' ', false,
+                          nlohmann::json::error_handler_t::replace)
+              << '\n';
     return kExitOk;
   }
   std::string out;
@@ -116,11 +120,14 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
 }  // namespace
 
 void AddTableCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("table", "the shot table of a player or of all players");
+  auto* cmd = app.add_subcommand(
+      "table", "the shot table of a player or of all players");
   auto args = std::make_shared<TableArgs>();
   cmd->add_option("LOG", args->log, "server log (.log or .txt)")->required();
-  auto* player = cmd->add_option("--player", args->player, "the player's nick, exactly");
-  auto* all = cmd->add_flag("--all", args->all, "every shot (\"---- ВСЕ ИГРОКИ ----\")");
+  auto* player =
+      cmd->add_option("--player", args->player, "the player's nick, exactly");
+  auto* all = cmd->add_flag("--all", args->all,
+                            "every shot (\"---- ВСЕ ИГРОКИ ----\")");
   player->excludes(all);
   cmd->add_option("--mode", args->mode, "killer (default), killed or all")
       ->check(CLI::IsMember({"killer", "killed", "all"}));

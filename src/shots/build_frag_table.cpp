@@ -34,7 +34,9 @@ struct RowContext {
   const Options& options;
 };
 
-bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+bool Contains(std::string_view text, char c) {
+  return text.find(c) != std::string_view::npos;
+}
 
 Colour BaseColour(CellSource source) {
   switch (source) {
@@ -53,22 +55,32 @@ Colour BaseColour(CellSource source) {
 
 std::string_view CellText(CellSource source, const RowSource& row) {
   switch (source) {
-    case CellSource::kKiller: return row.killer;
-    case CellSource::kVictim: return row.victim;
-    case CellSource::kKilledBy: return shots::kKilledByText;
-    case CellSource::kFrom: return shots::kFromText;
-    case CellSource::kWeapon: return ExtractWeapon(row.line);
-    case CellSource::kHT: return ExtractHT(row.line);
-    case CellSource::kBT: return ExtractBT(row.line);
-    case CellSource::kHitPower: return ExtractHitPower(row.line);
-    case CellSource::kArmourPiercing: return ExtractArmourPiercing(row.line);
-    case CellSource::kHitImpulse: return ExtractHitImpulse(row.line);
+    case CellSource::kKiller:
+      return row.killer;
+    case CellSource::kVictim:
+      return row.victim;
+    case CellSource::kKilledBy:
+      return shots::kKilledByText;
+    case CellSource::kFrom:
+      return shots::kFromText;
+    case CellSource::kWeapon:
+      return ExtractWeapon(row.line);
+    case CellSource::kHT:
+      return ExtractHT(row.line);
+    case CellSource::kBT:
+      return ExtractBT(row.line);
+    case CellSource::kHitPower:
+      return ExtractHitPower(row.line);
+    case CellSource::kArmourPiercing:
+      return ExtractArmourPiercing(row.line);
+    case CellSource::kHitImpulse:
+      return ExtractHitImpulse(row.line);
   }
   return {};
 }
 
-void FillRow(FragTable& frag, std::size_t r, const RowSource& source, const RowContext& ctx,
-             shots::LimitCache& limits) {
+void FillRow(FragTable& frag, std::size_t r, const RowSource& source,
+             const RowContext& ctx, shots::LimitCache& limits) {
   const FragLayout& layout = ctx.layout;
   for (std::size_t c = 0; c < layout.columns; ++c) {
     FragCell& cell = frag.at(r, c);
@@ -79,10 +91,13 @@ void FillRow(FragTable& frag, std::size_t r, const RowSource& source, const RowC
   if (layout.composite_test && ctx.options.hlsostav) {
     FragCell& hit_power = frag.at(r, layout.hit_power_column);
     // Only a text with "+" can be a composite cartridge.
-    if (Contains(hit_power.text, '+') && IsCompositeShot(hit_power.text, frag.at(r, layout.weapon_column).text, true))
+    if (Contains(hit_power.text, '+') &&
+        IsCompositeShot(hit_power.text, frag.at(r, layout.weapon_column).text,
+                        true))
       hit_power.fg = ctx.options.color1;
   }
-  if (ctx.map != nullptr) shots::AssessRow(frag, r, *ctx.map, limits, ctx.options.color2);
+  if (ctx.map != nullptr)
+    shots::AssessRow(frag, r, *ctx.map, limits, ctx.options.color2);
 }
 
 RowSource AllPlayersRow(std::string_view line, int dialect) {
@@ -93,13 +108,15 @@ RowSource AllPlayersRow(std::string_view line, int dialect) {
 
 // Row selection of a player's own table: the containment test first, then
 // the exact comparison of the participants the selection pattern finds.
-std::vector<RowSource> SelectRows(const ParsedLog& log, std::string_view nick, FragMode mode) {
+std::vector<RowSource> SelectRows(const ParsedLog& log, std::string_view nick,
+                                  FragMode mode) {
   std::vector<RowSource> rows;
   const int dialect = log.kill_format;
   for (std::string_view line : log.kill_lines) {
     if (line.find(nick) == std::string_view::npos) continue;
     if (dialect <= 2) {
-      const std::string_view killer = ExtractKiller(line, 1);  // the selection pattern
+      const std::string_view killer =
+          ExtractKiller(line, 1);  // the selection pattern
       if (killer == nick) rows.push_back({line, {}, killer});
       continue;
     }
@@ -116,13 +133,17 @@ std::vector<RowSource> SelectRows(const ParsedLog& log, std::string_view nick, F
 }
 
 template <typename RowAt>
-void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx, const RowAt& row_at) {
+void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx,
+              const RowAt& row_at) {
   constexpr std::size_t kRowsPerThread = 1 << 17;
-  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min<std::size_t>({hardware, 8, count / kRowsPerThread + 1});
+  const std::size_t hardware =
+      std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads =
+      std::min<std::size_t>({hardware, 8, count / kRowsPerThread + 1});
   auto fill = [&](std::size_t begin, std::size_t end) {
     shots::LimitCache limits(ctx.table, "");
-    for (std::size_t r = begin; r < end; ++r) FillRow(frag, r, row_at(r), ctx, limits);
+    for (std::size_t r = begin; r < end; ++r)
+      FillRow(frag, r, row_at(r), ctx, limits);
   };
   if (threads <= 1) {
     fill(0, count);
@@ -131,14 +152,16 @@ void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx, const R
   std::vector<std::jthread> workers;
   const std::size_t step = (count + threads - 1) / threads;
   for (std::size_t t = 1; t < threads; ++t)
-    workers.emplace_back(fill, std::min(count, t * step), std::min(count, (t + 1) * step));
+    workers.emplace_back(fill, std::min(count, t * step),
+                         std::min(count, (t + 1) * step));
   fill(0, std::min(count, step));
 }
 
 }  // namespace
 
-FragTable BuildFragTable(const ParsedLog& log, std::string_view nick, FragMode mode,
-                         const Options& options, const WeaponTableFile* table) {
+FragTable BuildFragTable(const ParsedLog& log, std::string_view nick,
+                         FragMode mode, const Options& options,
+                         const WeaponTableFile* table) {
   FragTable frag;
   frag.nick.assign(nick);
   frag.dialect = log.kill_format;
@@ -147,18 +170,21 @@ FragTable BuildFragTable(const ParsedLog& log, std::string_view nick, FragMode m
   const FragLayout* layout = shots::LayoutForDialect(log.kill_format);
   if (layout != nullptr && !log.kill_lines.empty()) {
     const AssessmentRow* map =
-        options.hlhit ? shots::AssessmentFor(log.game_build, log.kill_format) : nullptr;
+        options.hlhit ? shots::AssessmentFor(log.game_build, log.kill_format)
+                      : nullptr;
     const RowContext ctx{*layout, map, table, options};
     const bool all_players = nick == kAllPlayers;
     std::vector<RowSource> selected;
     if (!all_players) selected = SelectRows(log, nick, mode);
-    const std::size_t rows = all_players ? log.kill_lines.size() : selected.size();
+    const std::size_t rows =
+        all_players ? log.kill_lines.size() : selected.size();
     if (rows > 0) {
       frag.columns = layout->columns;
       // The all-players table of a big log is a gigabyte of cells: large
       // pages make its first touch cheap.
       frag.cells.reserve(rows * layout->columns);
-      AdviseHugePages(frag.cells.data(), frag.cells.capacity() * sizeof(FragCell));
+      AdviseHugePages(frag.cells.data(),
+                      frag.cells.capacity() * sizeof(FragCell));
       frag.cells.resize(rows * layout->columns);
       if (all_players) {
         FillRows(frag, rows, ctx, [&](std::size_t r) {

@@ -18,7 +18,8 @@ namespace vigilog {
 //
 // In dialects 1 and 2 a line names only its shooter, so every mode there
 // selects the player's own shots, as the killer mode does.
-FragTable BuildFragTable(const ParsedLog& log, std::string_view nick, FragMode mode,
-                         const Options& options, const WeaponTableFile* table);
+FragTable BuildFragTable(const ParsedLog& log, std::string_view nick,
+                         FragMode mode, const Options& options,
+                         const WeaponTableFile* table);
 
 }  // namespace vigilog

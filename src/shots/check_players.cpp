@@ -50,7 +50,8 @@ enum class Verdict { kFine, kSuspicious, kUnreadable };
 
 // value > limit for a limit that is not empty after its reduction; nullopt
 // when either is no number.
-std::optional<bool> Exceeds(std::string_view value, const std::optional<double>& limit) {
+std::optional<bool> Exceeds(std::string_view value,
+                            const std::optional<double>& limit) {
   const std::optional<double> v = ParseDecimal(value);
   if (!v || !limit) return std::nullopt;
   return *v > *limit;
@@ -64,7 +65,8 @@ Verdict JudgeLimits(const shots::PairLimits& limits, std::string_view hit_power,
     if (*over) return Verdict::kSuspicious;
   }
   if (!limits.hit_impulse_empty) {
-    const std::optional<bool> over = Exceeds(hit_impulse, limits.hit_impulse_max);
+    const std::optional<bool> over =
+        Exceeds(hit_impulse, limits.hit_impulse_max);
     if (!over) return Verdict::kUnreadable;
     if (*over) return Verdict::kSuspicious;
   }
@@ -82,7 +84,10 @@ std::string Mark(std::string_view word, std::string_view nick) {
 // its own view of the hit-impulse list and of the table.
 struct Worker {
   Worker(const WeaponTableFile* table, const HitImpulseListSource& hims)
-      : limits(table, "0"), hims(hims), list_version(hims.Version()), list(hims.Current()) {}
+      : limits(table, "0"),
+        hims(hims),
+        list_version(hims.Version()),
+        list(hims.Current()) {}
 
   shots::LimitCache limits;
   const HitImpulseListSource& hims;
@@ -101,9 +106,11 @@ struct Worker {
     const std::string_view killer = ScanKiller(line, kill_format);
 
     weapon = shots::StripLevelPrefix(weapon);
-    if (Contains(weapon, "[") && Contains(weapon, "]")) weapon = weapon.substr(1, weapon.size() - 2);
-    if (weapon == "mp_actor" || Contains(weapon, "grenade") || Contains(weapon, "missile") ||
-        Contains(weapon, "rpg7") || Contains(weapon, "explosive") || weapon == killer)
+    if (Contains(weapon, "[") && Contains(weapon, "]"))
+      weapon = weapon.substr(1, weapon.size() - 2);
+    if (weapon == "mp_actor" || Contains(weapon, "grenade") ||
+        Contains(weapon, "missile") || Contains(weapon, "rpg7") ||
+        Contains(weapon, "explosive") || weapon == killer)
       return;
 
     // The list of the moment: the interface may publish a new one at any time.
@@ -111,8 +118,8 @@ struct Worker {
       list_version = version;
       list = hims.Current();
     }
-    if (shots::InHitImpulseList(*list, hit_impulse) && !Contains(weapon, "knife") &&
-        !Contains(weapon, "gauss"))
+    if (shots::InHitImpulseList(*list, hit_impulse) &&
+        !Contains(weapon, "knife") && !Contains(weapon, "gauss"))
       marks.push_back(Mark("hims=", killer));
 
     switch (JudgeLimits(limits.Get(weapon, ap), hit_power, hit_impulse)) {
@@ -155,25 +162,27 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
 
   const std::size_t total = input.kill_lines.size();
   const std::size_t batch_lines = std::max<std::size_t>(1, input.batch_lines);
-  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t hardware =
+      std::max(1u, std::thread::hardware_concurrency());
   std::vector<Worker> workers;
   for (std::size_t w = 0; w < std::min<std::size_t>(hardware, 4); ++w)
     workers.emplace_back(start.table.get(), hims);
 
   // Each block of a batch is split among the workers; their marks join in
   // line order, so the result is the one a single pass gives.
-  for (std::size_t begin = 0; begin < total && result.status == ScanStatus::kCompleted;
+  for (std::size_t begin = 0;
+       begin < total && result.status == ScanStatus::kCompleted;
        begin += batch_lines) {
     const std::size_t end = std::min(total, begin + batch_lines);
-    const std::size_t parts =
-        std::clamp<std::size_t>((end - begin) / kMinLinesPerWorker, 1, workers.size());
+    const std::size_t parts = std::clamp<std::size_t>(
+        (end - begin) / kMinLinesPerWorker, 1, workers.size());
     const std::size_t step = (end - begin + parts - 1) / parts;
     {
       std::vector<std::jthread> helpers;
       for (std::size_t p = 1; p < parts; ++p) {
         helpers.emplace_back([&, p] {
-          workers[p].Run(input, std::min(end, begin + p * step), std::min(end, begin + (p + 1) * step),
-                         stop);
+          workers[p].Run(input, std::min(end, begin + p * step),
+                         std::min(end, begin + (p + 1) * step), stop);
         });
       }
       workers[0].Run(input, begin, std::min(end, begin + step), stop);
@@ -181,7 +190,8 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
     const std::size_t first_new = result.marks.size();
     for (std::size_t p = 0; p < parts; ++p) {
       Worker& w = workers[p];
-      result.marks.insert(result.marks.end(), std::make_move_iterator(w.marks.begin()),
+      result.marks.insert(result.marks.end(),
+                          std::make_move_iterator(w.marks.begin()),
                           std::make_move_iterator(w.marks.end()));
       w.marks.clear();
       result.examined += w.examined;
@@ -190,10 +200,12 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
       if (w.stopped) result.status = ScanStatus::kStopped;
     }
     if (on_batch) {
-      ScanBatch batch{input.generation,
-                      {result.marks.begin() + static_cast<std::ptrdiff_t>(first_new),
-                       result.marks.end()},
-                      result.examined, total};
+      ScanBatch batch{
+          input.generation,
+          {result.marks.begin() + static_cast<std::ptrdiff_t>(first_new),
+           result.marks.end()},
+          result.examined,
+          total};
       on_batch(std::move(batch));
     }
   }
@@ -202,7 +214,8 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
 
 }  // namespace
 
-CheckPlayersInput SnapshotForScan(const ParsedLog& log, std::uint64_t generation) {
+CheckPlayersInput SnapshotForScan(const ParsedLog& log,
+                                  std::uint64_t generation) {
   CheckPlayersInput input;
   input.generation = generation;
   input.buffer = log.buffer;
@@ -212,25 +225,29 @@ CheckPlayersInput SnapshotForScan(const ParsedLog& log, std::uint64_t generation
   return input;
 }
 
-ScanResult CheckPlayers(const CheckPlayersInput& input, const TableOpener& open_table,
+ScanResult CheckPlayers(const CheckPlayersInput& input,
+                        const TableOpener& open_table,
                         const HitImpulseListSource& hims, std::stop_token stop,
                         const ScanBatchCallback& on_batch) {
-  return Run(input, OpenTable(input, open_table), hims, std::move(stop), on_batch);
+  return Run(input, OpenTable(input, open_table), hims, std::move(stop),
+             on_batch);
 }
 
-CheckPlayersJob::CheckPlayersJob(CheckPlayersInput input, const TableOpener& open_table,
-                                 std::shared_ptr<const HitImpulseListSource> hims,
-                                 ScanBatchCallback on_batch,
-                                 std::function<void(ScanResult)> on_finished) {
+CheckPlayersJob::CheckPlayersJob(
+    CheckPlayersInput input, const TableOpener& open_table,
+    std::shared_ptr<const HitImpulseListSource> hims,
+    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
   Start start = OpenTable(input, open_table);
-  thread_ = std::jthread([input = std::move(input), start = std::move(start),
-                          hims = std::move(hims), on_batch = std::move(on_batch),
-                          on_finished = std::move(on_finished)](std::stop_token stop) {
-    ScanResult result = Run(input, start, *hims, stop, on_batch);
-    if (on_finished) on_finished(std::move(result));
-  });
+  thread_ = std::jthread(
+      [input = std::move(input), start = std::move(start),
+       hims = std::move(hims), on_batch = std::move(on_batch),
+       on_finished = std::move(on_finished)](std::stop_token stop) {
+        ScanResult result = Run(input, start, *hims, stop, on_batch);
+        if (on_finished) on_finished(std::move(result));
+      });
 }
 
-CheckPlayersJob::~CheckPlayersJob() = default;  // std::jthread: request stop, then join
+CheckPlayersJob::~CheckPlayersJob() =
+    default;  // std::jthread: request stop, then join
 
 }  // namespace vigilog

@@ -31,22 +31,25 @@ struct CheckPlayersInput {
   // Marks and progress are handed over every this many lines.
   std::size_t batch_lines = std::size_t{1} << 16;
 };
-CheckPlayersInput SnapshotForScan(const ParsedLog& log, std::uint64_t generation);
+CheckPlayersInput SnapshotForScan(const ParsedLog& log,
+                                  std::uint64_t generation);
 
 enum class ScanStatus {
   kCompleted,  // every line examined
   kNoTable,    // the game build has no weapon table: nothing examined, no marks
-  kStopped,    // stopped through its stop token (a new load, the program closing)
-  kFailed,     // the weapon table could not be opened: `error` says why
+  kStopped,  // stopped through its stop token (a new load, the program closing)
+  kFailed,   // the weapon table could not be opened: `error` says why
 };
 
 struct ScanResult {
   std::uint64_t generation = 0;
   ScanStatus status = ScanStatus::kCompleted;
   std::string error;
-  std::vector<std::string> marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
-  std::size_t examined = 0;        // lines examined
-  std::size_t skipped_shots = 0;   // shots whose value or limit is no number: not judged
+  std::vector<std::string>
+      marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
+  std::size_t examined = 0;  // lines examined
+  std::size_t skipped_shots =
+      0;  // shots whose value or limit is no number: not judged
 };
 
 // Marks found since the previous batch, in order, and the progress.
@@ -61,24 +64,29 @@ using ScanBatchCallback = std::function<void(ScanBatch)>;
 // Opens the weapon table of an edition (TableStore::Get). A throw is the
 // start failure of the scan; nullptr reads as an empty table, as a missing
 // file does.
-using TableOpener = std::function<std::shared_ptr<const WeaponTableFile>(Edition)>;
+using TableOpener =
+    std::function<std::shared_ptr<const WeaponTableFile>(Edition)>;
 
 // The scan, on the calling thread. `on_batch` (optional) sees the marks in
 // batches; the result holds them all.
-ScanResult CheckPlayers(const CheckPlayersInput& input, const TableOpener& open_table,
-                        const HitImpulseListSource& hims, std::stop_token stop = {},
+ScanResult CheckPlayers(const CheckPlayersInput& input,
+                        const TableOpener& open_table,
+                        const HitImpulseListSource& hims,
+                        std::stop_token stop = {},
                         const ScanBatchCallback& on_batch = {});
 
 // The scan on a thread of its own. The table is opened on the constructing
 // (user-interface) thread, as the scan's start does; the callbacks run on the
 // scan's thread and are to hand their data over (queued) to the interface,
 // which drops whatever carries an older generation. They must never wait for
-// the interface thread: it may be the one destroying the job. Destroying the job stops
-// it and waits for the scan to notice, which takes a few hundred lines at most.
+// the interface thread: it may be the one destroying the job. Destroying the
+// job stops it and waits for the scan to notice, which takes a few hundred
+// lines at most.
 class CheckPlayersJob {
  public:
   CheckPlayersJob(CheckPlayersInput input, const TableOpener& open_table,
-                  std::shared_ptr<const HitImpulseListSource> hims, ScanBatchCallback on_batch,
+                  std::shared_ptr<const HitImpulseListSource> hims,
+                  ScanBatchCallback on_batch,
                   std::function<void(ScanResult)> on_finished);
   ~CheckPlayersJob();
   CheckPlayersJob(const CheckPlayersJob&) = delete;

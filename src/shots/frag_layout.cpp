@@ -7,18 +7,40 @@ namespace {
 using S = CellSource;
 
 constexpr FragLayout kLayouts[5] = {
-    {7, {S::kKiller, S::kWeapon, S::kHT, S::kHitPower, S::kBT, S::kHitImpulse, S::kArmourPiercing},
-     1, 3, 5, true},
-    {5, {S::kKiller, S::kWeapon, S::kHitPower, S::kHitImpulse, S::kArmourPiercing}, 1, 2, 3, true},
-    {10, {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT, S::kBT, S::kHitPower,
-          S::kArmourPiercing, S::kHitImpulse},
-     4, 7, 9, true},
-    {9, {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT, S::kHitPower,
-         S::kArmourPiercing, S::kHitImpulse},
-     4, 6, 8, true},
-    {9, {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT, S::kHitPower,
-         S::kArmourPiercing, S::kHitImpulse},
-     4, 6, 8, false},
+    {7,
+     {S::kKiller, S::kWeapon, S::kHT, S::kHitPower, S::kBT, S::kHitImpulse,
+      S::kArmourPiercing},
+     1,
+     3,
+     5,
+     true},
+    {5,
+     {S::kKiller, S::kWeapon, S::kHitPower, S::kHitImpulse, S::kArmourPiercing},
+     1,
+     2,
+     3,
+     true},
+    {10,
+     {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT,
+      S::kBT, S::kHitPower, S::kArmourPiercing, S::kHitImpulse},
+     4,
+     7,
+     9,
+     true},
+    {9,
+     {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT,
+      S::kHitPower, S::kArmourPiercing, S::kHitImpulse},
+     4,
+     6,
+     8,
+     true},
+    {9,
+     {S::kVictim, S::kKilledBy, S::kKiller, S::kFrom, S::kWeapon, S::kHT,
+      S::kHitPower, S::kArmourPiercing, S::kHitImpulse},
+     4,
+     6,
+     8,
+     false},
 };
 
 struct MapEntry {
@@ -48,9 +70,10 @@ const AssessmentRow* AssessmentFor(int game_build, int dialect) {
   return nullptr;
 }
 
-std::string_view CutApKey(std::string_view ap_cell, std::size_t from, bool drop_minus,
-                          std::string& storage) {
-  std::string_view key = from < ap_cell.size() ? ap_cell.substr(from, 5) : std::string_view();
+std::string_view CutApKey(std::string_view ap_cell, std::size_t from,
+                          bool drop_minus, std::string& storage) {
+  std::string_view key =
+      from < ap_cell.size() ? ap_cell.substr(from, 5) : std::string_view();
   if (!drop_minus) return key;
   const std::size_t minus = key.find('-');
   if (minus == std::string_view::npos) return key;

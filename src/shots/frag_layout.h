@@ -13,8 +13,18 @@
 
 namespace vigilog::shots {
 
-enum class CellSource { kKiller, kVictim, kKilledBy, kFrom, kWeapon, kHT, kBT, kHitPower,
-                        kArmourPiercing, kHitImpulse };
+enum class CellSource {
+  kKiller,
+  kVictim,
+  kKilledBy,
+  kFrom,
+  kWeapon,
+  kHT,
+  kBT,
+  kHitPower,
+  kArmourPiercing,
+  kHitImpulse
+};
 
 inline constexpr std::string_view kKilledByText = "killed by";
 inline constexpr std::string_view kFromText = "from";
@@ -43,8 +53,9 @@ struct AssessmentRow {
   std::size_t hit_power_column;
   std::size_t hit_impulse_column;
   std::size_t armour_piercing_column;
-  std::size_t ap_key_from;  // 0-based start of the 5-character AP key in the cell
-  bool ap_key_unsigned;     // the Call of Pripyat dialect 5 drops the first "-"
+  std::size_t
+      ap_key_from;       // 0-based start of the 5-character AP key in the cell
+  bool ap_key_unsigned;  // the Call of Pripyat dialect 5 drops the first "-"
   std::array<std::size_t, 4> unknown_ammunition_cells;
   std::size_t unchecked_from;
 };
@@ -54,7 +65,7 @@ const AssessmentRow* AssessmentFor(int game_build, int dialect);
 
 // Five characters of the armour-piercing cell from the map's position (fewer
 // when the cell is shorter), without its first "-" when `drop_minus`.
-std::string_view CutApKey(std::string_view ap_cell, std::size_t from, bool drop_minus,
-                          std::string& storage);
+std::string_view CutApKey(std::string_view ap_cell, std::size_t from,
+                          bool drop_minus, std::string& storage);
 
 }  // namespace vigilog::shots

@@ -23,18 +23,22 @@ struct FragCell {
 };
 
 struct FragTable {
-  std::string nick;          // the list entry the table was built for
-  int dialect = 0;           // KillFormat the table was laid out for
+  std::string nick;  // the list entry the table was built for
+  int dialect = 0;   // KillFormat the table was laid out for
   std::size_t columns = 1;
   std::vector<FragCell> cells;  // row-major, rows() * columns
-  bool save_enabled = false;    // false for the single cell "нет выстрелов"
+  bool save_enabled = false;  // false for the single cell "нет выстрелов"
   // Keeps the log text the cells view into alive, even after a new load
   // replaced the store the table was built from.
   std::shared_ptr<const LogText> buffer;
 
   std::size_t rows() const { return columns ? cells.size() / columns : 0; }
-  FragCell& at(std::size_t row, std::size_t col) { return cells[row * columns + col]; }
-  const FragCell& at(std::size_t row, std::size_t col) const { return cells[row * columns + col]; }
+  FragCell& at(std::size_t row, std::size_t col) {
+    return cells[row * columns + col];
+  }
+  const FragCell& at(std::size_t row, std::size_t col) const {
+    return cells[row * columns + col];
+  }
 };
 
 static_assert(sizeof(FragCell) <= 32, "a cell is a view and two colours");

@@ -24,7 +24,9 @@ class HitImpulseListSource {
   std::shared_ptr<const std::string> Current() const { return current_.load(); }
 
   // Changes whenever Publish ran; a reader keeps its snapshot while it stays.
-  std::uint64_t Version() const { return version_.load(std::memory_order_acquire); }
+  std::uint64_t Version() const {
+    return version_.load(std::memory_order_acquire);
+  }
 
  private:
   std::atomic<std::shared_ptr<const std::string>> current_;

@@ -20,9 +20,9 @@ namespace vigilog::shots {
 std::string_view ReduceLimitText(std::string_view limit);
 
 struct PairLimits {
-  std::string hit_power;    // the texts as the table holds them
+  std::string hit_power;  // the texts as the table holds them
   std::string hit_impulse;
-  bool hit_power_empty;     // empty after the reduction
+  bool hit_power_empty;  // empty after the reduction
   bool hit_impulse_empty;
   std::optional<double> hit_power_max;  // EffectiveLimit: nullopt for no number
   std::optional<double> hit_impulse_max;
@@ -31,7 +31,8 @@ struct PairLimits {
 class LimitCache {
  public:
   // `table` may be null (an empty table); `def` is the caller's default.
-  LimitCache(const WeaponTableFile* table, std::string_view def) : table_(table), def_(def) {}
+  LimitCache(const WeaponTableFile* table, std::string_view def)
+      : table_(table), def_(def) {}
 
   const PairLimits& Get(std::string_view weapon, std::string_view ap_key) {
     key_.assign(weapon);
@@ -40,8 +41,10 @@ class LimitCache {
     auto it = cache_.find(key_);
     if (it != cache_.end()) return it->second;
     PairLimits limits;
-    limits.hit_power = table_ ? table_->HitPowerLimit(weapon, ap_key, def_) : def_;
-    limits.hit_impulse = table_ ? table_->HitImpulseLimit(weapon, ap_key, def_) : def_;
+    limits.hit_power =
+        table_ ? table_->HitPowerLimit(weapon, ap_key, def_) : def_;
+    limits.hit_impulse =
+        table_ ? table_->HitImpulseLimit(weapon, ap_key, def_) : def_;
     limits.hit_power_empty = ReduceLimitText(limits.hit_power).empty();
     limits.hit_impulse_empty = ReduceLimitText(limits.hit_impulse).empty();
     limits.hit_power_max = EffectiveLimit(limits.hit_power);

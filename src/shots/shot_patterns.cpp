@@ -31,7 +31,8 @@ std::string_view FirstDecimal(std::string_view text) {
   // a digit on both sides; no earlier start can match.
   for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
        dot = text.find('.', dot + 1)) {
-    if (dot == 0 || dot + 1 >= text.size() || !IsDigit(text[dot - 1]) || !IsDigit(text[dot + 1]))
+    if (dot == 0 || dot + 1 >= text.size() || !IsDigit(text[dot - 1]) ||
+        !IsDigit(text[dot + 1]))
       continue;
     std::size_t begin = dot - 1;
     while (begin > 0 && IsDigit(text[begin - 1])) --begin;

@@ -17,7 +17,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string_view DropLabel(std::string_view cell, std::initializer_list<std::string_view> labels) {
+std::string_view DropLabel(std::string_view cell,
+                           std::initializer_list<std::string_view> labels) {
   for (std::string_view label : labels)
     if (StartsWith(cell, label)) return cell.substr(label.size());
   return cell;
@@ -29,8 +30,8 @@ bool IsKnifeOrGauss(std::string_view weapon) {
 
 // "[" + column 0 + "]" without building the text.
 bool IsBracketed(std::string_view weapon, std::string_view column0) {
-  return weapon.size() == column0.size() + 2 && weapon.front() == '[' && weapon.back() == ']' &&
-         weapon.substr(1, column0.size()) == column0;
+  return weapon.size() == column0.size() + 2 && weapon.front() == '[' &&
+         weapon.back() == ']' && weapon.substr(1, column0.size()) == column0;
 }
 
 }  // namespace
@@ -49,17 +50,22 @@ bool InHitImpulseList(std::string_view list, std::string_view value) {
 std::string_view ReduceLimitText(std::string_view limit) {
   // As EffectiveLimit reads it: the text after the first ";" without its
   // blanks, so "0.5;1.55" (typed without the space) still has a limit.
-  if (const std::size_t semicolon = limit.find(';'); semicolon != std::string_view::npos)
+  if (const std::size_t semicolon = limit.find(';');
+      semicolon != std::string_view::npos)
     limit.remove_prefix(semicolon + 1);
-  while (!limit.empty() && (limit.front() == ' ' || limit.front() == '\t')) limit.remove_prefix(1);
-  while (!limit.empty() && (limit.back() == ' ' || limit.back() == '\t')) limit.remove_suffix(1);
+  while (!limit.empty() && (limit.front() == ' ' || limit.front() == '\t'))
+    limit.remove_prefix(1);
+  while (!limit.empty() && (limit.back() == ' ' || limit.back() == '\t'))
+    limit.remove_suffix(1);
   return limit;
 }
 
 std::optional<double> HitPowerCellValue(std::string_view cell) {
   std::string_view number = DropLabel(cell, {"HIT=", "HP "});
   std::size_t digits = 0;
-  while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+  while (digits < number.size() && number[digits] >= '0' &&
+         number[digits] <= '9')
+    ++digits;
   if (digits > 0 && digits < number.size() && number[digits] == '+')
     number.remove_prefix(digits + 1);
   if (number.empty()) return std::nullopt;
@@ -67,24 +73,28 @@ std::optional<double> HitPowerCellValue(std::string_view cell) {
 }
 
 std::optional<double> HitImpulseCellValue(std::string_view cell) {
-  const std::string_view number = DropLabel(cell, {"HIM=", "HIM ", "DIST ", "DST="});
+  const std::string_view number =
+      DropLabel(cell, {"HIM=", "HIM ", "DIST ", "DST="});
   if (number.empty()) return std::nullopt;
   return ParseDecimal(number);
 }
 
 bool IsUncheckedWeapon(std::string_view weapon, std::string_view column0) {
   return Contains(weapon, "mp_actor") || Contains(weapon, "grenade") ||
-         Contains(weapon, "explosive") || weapon == column0 || Contains(weapon, "rpg7") ||
-         Contains(weapon, "fake") || Contains(weapon, "rg-6") || Contains(weapon, "missile");
+         Contains(weapon, "explosive") || weapon == column0 ||
+         Contains(weapon, "rpg7") || Contains(weapon, "fake") ||
+         Contains(weapon, "rg-6") || Contains(weapon, "missile");
 }
 
-void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map, LimitCache& limits,
-               Colour color2) {
+void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
+               LimitCache& limits, Colour color2) {
   std::string key_storage;
-  const std::string_view ap_key = CutApKey(frag.at(row, map.armour_piercing_column).text,
-                                           map.ap_key_from, map.ap_key_unsigned, key_storage);
+  const std::string_view ap_key =
+      CutApKey(frag.at(row, map.armour_piercing_column).text, map.ap_key_from,
+               map.ap_key_unsigned, key_storage);
   std::string_view weapon = frag.at(row, map.weapon_column).text;
-  if (Contains(weapon, "[") && Contains(weapon, "]")) weapon = weapon.substr(1, weapon.size() - 2);
+  if (Contains(weapon, "[") && Contains(weapon, "]"))
+    weapon = weapon.substr(1, weapon.size() - 2);
 
   if (IsUncheckedWeapon(weapon, frag.at(row, 0).text)) {
     for (std::size_t col = map.unchecked_from; col < frag.columns; ++col)
@@ -95,26 +105,30 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map, Limit
 
   const PairLimits& pair = limits.Get(weapon, ap_key);
   if (pair.hit_power_empty) {
-    for (std::size_t col : map.unknown_ammunition_cells) frag.at(row, col).fg = color2;
+    for (std::size_t col : map.unknown_ammunition_cells)
+      frag.at(row, col).fg = color2;
     return;
   }
   // A value or limit that is no number ends the row's comparisons silently.
   FragCell& hit_power_cell = frag.at(row, map.hit_power_column);
-  const std::optional<double> hit_power = HitPowerCellValue(hit_power_cell.text);
+  const std::optional<double> hit_power =
+      HitPowerCellValue(hit_power_cell.text);
   if (!hit_power) return;
   const std::optional<double>& hit_power_max = pair.hit_power_max;
   if (!hit_power_max) return;
   if (*hit_power > *hit_power_max) hit_power_cell.fg = color2;
 
   FragCell& hit_impulse_cell = frag.at(row, map.hit_impulse_column);
-  const std::optional<double> hit_impulse = HitImpulseCellValue(hit_impulse_cell.text);
+  const std::optional<double> hit_impulse =
+      HitImpulseCellValue(hit_impulse_cell.text);
   if (!hit_impulse) return;
   const std::optional<double>& hit_impulse_max = pair.hit_impulse_max;
   if (!hit_impulse_max) return;
   if (*hit_impulse > *hit_impulse_max) hit_impulse_cell.fg = color2;
 }
 
-void MarkHitImpulses(FragTable& frag, const FragLayout& layout, const Options& options) {
+void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
+                     const Options& options) {
   if (!options.hlhim) return;
   const std::size_t w = layout.weapon_column;
   const std::size_t h = layout.hit_impulse_column;
@@ -133,9 +147,11 @@ void MarkHitImpulses(FragTable& frag, const FragLayout& layout, const Options& o
     if (v.empty()) return f;
     const std::string_view weapon = frag.at(r, w).text;
     f.has_value = true;
-    f.considered = !IsBracketed(weapon, frag.at(r, 0).text) && weapon != "[mp_actor]";
+    f.considered =
+        !IsBracketed(weapon, frag.at(r, 0).text) && weapon != "[mp_actor]";
     f.listed = InHitImpulseList(options.hims, v);
-    f.knife_exception = (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon);
+    f.knife_exception =
+        (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon);
     return f;
   };
 

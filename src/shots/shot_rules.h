@@ -31,11 +31,12 @@ bool IsUncheckedWeapon(std::string_view weapon, std::string_view column0);
 // The row assessment of `row` (colours only; the texts never change). Runs
 // only with `hlhit`; `limits` reads the weapon table of the map row's
 // edition with the empty text as default.
-void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map, LimitCache& limits,
-               Colour color2);
+void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
+               LimitCache& limits, Colour color2);
 
 // The hit-impulse marking over all rows, once per table; runs only with
 // `hlhim`.
-void MarkHitImpulses(FragTable& frag, const FragLayout& layout, const Options& options);
+void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
+                     const Options& options);
 
 }  // namespace vigilog::shots

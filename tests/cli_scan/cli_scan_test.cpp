@@ -14,13 +14,16 @@ class CliScan : public ShotsCliTest {};
 TEST_F(CliScan, MarksAndCountsWhateverTheSwitches) {
   ClearSkyTable(kClearSkyTable);
   Options("hlhit=0\r\nhlhim=0\r\n");
-  const auto log = Write(
-      "server.log",
-      "'xrCore' build 3795, Sep 16 2008\r\n"
-      "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00\r\n"
-      "Raven killed by Wolf_77 from mp_wpn_bad HT=1 HIT=0.70 AP=0.10 HIM=50.00\r\n"
-      "Wolf_77 killed by Raven from mp_wpn_knife HT=1 HIT=0.10 AP=0.10 HIM=50.00\r\n"
-      "Мишка killed by Raven from grenade_f1 HT=1 HIT=9.50 AP=0.10 HIM=50.00\r\n");
+  const auto log = Write("server.log",
+                         "'xrCore' build 3795, Sep 16 2008\r\n"
+                         "Raven killed by Wolf_77 from mp_wpn_abc HT=1 "
+                         "HIT=0.70 AP=0.10 HIM=50.00\r\n"
+                         "Raven killed by Wolf_77 from mp_wpn_bad HT=1 "
+                         "HIT=0.70 AP=0.10 HIM=50.00\r\n"
+                         "Wolf_77 killed by Raven from mp_wpn_knife HT=1 "
+                         "HIT=0.10 AP=0.10 HIM=50.00\r\n"
+                         "Мишка killed by Raven from grenade_f1 HT=1 HIT=9.50 "
+                         "AP=0.10 HIM=50.00\r\n");
   const CliRun r = Cli({"--json", "scan", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out), Json::parse(R"({
@@ -33,26 +36,30 @@ TEST_F(CliScan, MarksAndCountsWhateverTheSwitches) {
   EXPECT_NE(r.err.find("1 выстрел"), std::string::npos) << r.err;
 
   const CliRun text = Cli({"scan", log.string()});
-  EXPECT_EQ(text.out,
-            "hims=Wolf_77\nkiller=Wolf_77\nkilled=Raven\nhims=Wolf_77\nkiller=Raven\n"
-            "killed=Wolf_77\n");
+  EXPECT_EQ(
+      text.out,
+      "hims=Wolf_77\nkiller=Wolf_77\nkilled=Raven\nhims=Wolf_77\nkiller=Raven\n"
+      "killed=Wolf_77\n");
 }
 
 TEST_F(CliScan, EmptyVictimOfDialect2IsMarkedButNotCounted) {
   ClearSkyTable(kClearSkyTable);
-  const auto log = Write("server.log",
-                         "'xrCore' build 3795, Sep 16 2008\r\n"
-                         "Wolf_77 [mp_wpn_abc] Raven HP 0.70 DIST 1.00 K_AP 0.10\r\n");
+  const auto log =
+      Write("server.log",
+            "'xrCore' build 3795, Sep 16 2008\r\n"
+            "Wolf_77 [mp_wpn_abc] Raven HP 0.70 DIST 1.00 K_AP 0.10\r\n");
   const CliRun r = Cli({"--json", "scan", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"marks": ["killer=Wolf_77", "killed="],
+  EXPECT_EQ(Json::parse(r.out),
+            Json::parse(R"({"marks": ["killer=Wolf_77", "killed="],
       "players": {"Wolf_77": {"killer": 1, "killed": 0, "hims": 0}}, "skipped_shots": 0})"));
 }
 
 TEST_F(CliScan, BuildWithoutTableGivesNoMarks) {
   Options("showgame=0\r\n");
   const auto log = Write("server.log",
-                         "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00\r\n");
+                         "Raven killed by Wolf_77 from mp_wpn_abc HT=1 "
+                         "HIT=0.70 AP=0.10 HIM=50.00\r\n");
   const CliRun r = Cli({"--json", "scan", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["marks"], Json::array());
@@ -62,8 +69,9 @@ TEST_F(CliScan, BuildWithoutTableGivesNoMarks) {
   // every limit reads as "0".
   const CliRun cop = Cli({"--json", "--edition", "cop", "scan", log.string()});
   ASSERT_EQ(cop.status, 0) << cop.err;
-  EXPECT_EQ(Json::parse(cop.out)["marks"],
-            Json::parse(R"(["hims=Wolf_77", "killer=Wolf_77", "killed=Raven"])"));
+  EXPECT_EQ(
+      Json::parse(cop.out)["marks"],
+      Json::parse(R"(["hims=Wolf_77", "killer=Wolf_77", "killed=Raven"])"));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ using testing::FakeTable;
 using testing::MakeLog;
 using Marks = std::vector<std::string>;
 
-const std::string kShot = "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00";
+const std::string kShot =
+    "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00";
 
 TableOpener OpenerOf(std::shared_ptr<const WeaponTableFile> table) {
   return [table](Edition) { return table; };
@@ -29,7 +30,8 @@ ScanResult Scan(const std::vector<std::string>& lines, int dialect, int build,
                 const std::string& hims = kDefaultHims) {
   const ParsedLog log = MakeLog(lines, dialect, build);
   const HitImpulseListSource list(hims);
-  return CheckPlayers(SnapshotForScan(log, 7), OpenerOf(std::move(table)), list);
+  return CheckPlayers(SnapshotForScan(log, 7), OpenerOf(std::move(table)),
+                      list);
 }
 
 std::shared_ptr<FakeTable> AbcTable() {
@@ -48,47 +50,58 @@ struct ScanCase {
 
 TEST(CheckPlayers, Marks) {
   const ScanCase cases[] = {
-      {"over the hit power limit", {kShot}, 4, {"killer=Wolf_77", "killed=Raven"}},
+      {"over the hit power limit",
+       {kShot},
+       4,
+       {"killer=Wolf_77", "killed=Raven"}},
       {"listed value, then over the limit",
        {kShot},
        4,
        {"hims=Wolf_77", "killer=Wolf_77", "killed=Raven"},
        kDefaultHims},
       {"knife with a listed value: no hims mark",
-       {"Raven killed by Wolf_77 from mp_wpn_knife_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00"},
+       {"Raven killed by Wolf_77 from mp_wpn_knife_abc HT=1 HIT=0.70 AP=0.10 "
+        "HIM=50.00"},
        4,
        {"killer=Wolf_77", "killed=Raven"},
        kDefaultHims},
       {"missing entry compares with 0",
-       {"Raven killed by Wolf_77 from mp_wpn_zzz HT=1 HIT=0.01 AP=0.10 HIM=0.00"},
+       {"Raven killed by Wolf_77 from mp_wpn_zzz HT=1 HIT=0.01 AP=0.10 "
+        "HIM=0.00"},
        4,
        {"killer=Wolf_77", "killed=Raven"}},
       {"a missing entry and zero values are not over 0",
-       {"Raven killed by Wolf_77 from mp_wpn_zzz HT=1 HIT=0.00 AP=0.10 HIM=0.00"},
+       {"Raven killed by Wolf_77 from mp_wpn_zzz HT=1 HIT=0.00 AP=0.10 "
+        "HIM=0.00"},
        4,
        {}},
       {"hit impulse over its limit",
-       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.50 AP=0.10 HIM=100.01"},
+       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.50 AP=0.10 "
+        "HIM=100.01"},
        4,
        {"killer=Wolf_77", "killed=Raven"}},
       {"equal values are not over",
-       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.55 AP=0.10 HIM=100.00"},
+       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.55 AP=0.10 "
+        "HIM=100.00"},
        4,
        {}},
       {"the AP value has no sign",
-       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.50 AP=-0.10 HIM=1.00"},
+       {"Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.50 AP=-0.10 "
+        "HIM=1.00"},
        3,
        {}},
       {"skipped weapons",
        {"Raven killed by Wolf_77 [grenade_f1] HT=1 HIT=9.70 AP=0.10 HIM=50.00",
         "Raven killed by Wolf_77 from Wolf_77 HT=1 HIT=9.70 AP=0.10 HIM=50.00",
         "Raven killed by Wolf_77 [mp_actor] HT=1 HIT=9.70 AP=0.10 HIM=50.00",
-        "Raven killed by Wolf_77 from mp_wpn_rpg7 HT=1 HIT=9.70 AP=0.10 HIM=50.00"},
+        "Raven killed by Wolf_77 from mp_wpn_rpg7 HT=1 HIT=9.70 AP=0.10 "
+        "HIM=50.00"},
        4,
        {},
        kDefaultHims},
       {"level prefix and brackets",
-       {"Wolf_77 [level_prefix_mp_wpn_abc] Raven HT 1 HP 0.50 BT 1 HIM 50.00 K_AP 0.10"},
+       {"Wolf_77 [level_prefix_mp_wpn_abc] Raven HT 1 HP 0.50 BT 1 HIM 50.00 "
+        "K_AP 0.10"},
        1,
        {"hims=Wolf_77"},
        kDefaultHims},
@@ -97,14 +110,18 @@ TEST(CheckPlayers, Marks) {
        2,
        {"killer=Wolf_77", "killed="}},
       {"duplicates kept in order",
-       {kShot, "Wolf_77 killed by Raven from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=1.00", kShot},
+       {kShot,
+        "Wolf_77 killed by Raven from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 "
+        "HIM=1.00",
+        kShot},
        4,
-       {"killer=Wolf_77", "killed=Raven", "killer=Raven", "killed=Wolf_77", "killer=Wolf_77",
-        "killed=Raven"}},
+       {"killer=Wolf_77", "killed=Raven", "killer=Raven", "killed=Wolf_77",
+        "killer=Wolf_77", "killed=Raven"}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScanResult r = Scan(c.lines, c.dialect, c.dialect <= 2 ? 3312 : 3795, AbcTable(), c.hims);
+    const ScanResult r = Scan(c.lines, c.dialect, c.dialect <= 2 ? 3312 : 3795,
+                              AbcTable(), c.hims);
     EXPECT_EQ(r.status, ScanStatus::kCompleted);
     EXPECT_EQ(r.marks, c.marks);
     EXPECT_EQ(r.generation, 7u);
@@ -115,22 +132,24 @@ TEST(CheckPlayers, Marks) {
 TEST(CheckPlayers, ALimitThatIsNoNumberSkipsOnlyThatShot) {
   auto table = AbcTable();
   table->Limits("mp_wpn_bad", "0.10", "abc");
-  const ScanResult r = Scan(
-      {kShot, "Raven killed by Wolf_77 from mp_wpn_bad HT=1 HIT=0.70 AP=0.10 HIM=50.00",
-       "Wolf_77 killed by Raven from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=1.00"},
-      4, 3795, table, kDefaultHims);
+  const ScanResult r = Scan({kShot,
+                             "Raven killed by Wolf_77 from mp_wpn_bad HT=1 "
+                             "HIT=0.70 AP=0.10 HIM=50.00",
+                             "Wolf_77 killed by Raven from mp_wpn_abc HT=1 "
+                             "HIT=0.70 AP=0.10 HIM=1.00"},
+                            4, 3795, table, kDefaultHims);
   EXPECT_EQ(r.status, ScanStatus::kCompleted);
   EXPECT_EQ(r.examined, 3u);
   EXPECT_EQ(r.skipped_shots, 1u);
   // The listed value of the unreadable shot was judged before its limits.
-  EXPECT_EQ(r.marks, (Marks{"hims=Wolf_77", "killer=Wolf_77", "killed=Raven", "hims=Wolf_77",
-                            "killer=Raven", "killed=Wolf_77"}));
+  EXPECT_EQ(r.marks, (Marks{"hims=Wolf_77", "killer=Wolf_77", "killed=Raven",
+                            "hims=Wolf_77", "killer=Raven", "killed=Wolf_77"}));
 }
 
 TEST(CheckPlayers, AMissingValueAgainstALimitIsSkippedAndCounted) {
   // A hit line without a hit impulse, whose hit power is within its limit.
-  const ScanResult r =
-      Scan({"Wolf_77 [mp_wpn_abc] Raven HP 0.50 K_AP 0.10"}, 2, 3795, AbcTable());
+  const ScanResult r = Scan({"Wolf_77 [mp_wpn_abc] Raven HP 0.50 K_AP 0.10"}, 2,
+                            3795, AbcTable());
   EXPECT_EQ(r.marks, Marks{});
   EXPECT_EQ(r.skipped_shots, 1u);
 }
@@ -172,7 +191,8 @@ TEST(CheckPlayers, TableThatCannotBeOpenedIsAnErrorResult) {
 }
 
 TEST(CheckPlayers, ListChangeAppliesToLaterShots) {
-  const std::string listed = "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.10 AP=0.10 HIM=50.00";
+  const std::string listed =
+      "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.10 AP=0.10 HIM=50.00";
   const ParsedLog log = MakeLog({listed, listed, listed, listed}, 4, 3795);
   CheckPlayersInput input = SnapshotForScan(log, 3);
   input.batch_lines = 2;
@@ -201,7 +221,9 @@ TEST(CheckPlayersJob, RunsInTheBackgroundAndHandsOverBatches) {
   Marks batched;  // written by the scan's thread only, read after the end
   CheckPlayersJob job(
       std::move(input), OpenerOf(AbcTable()), list,
-      [&](ScanBatch b) { batched.insert(batched.end(), b.marks.begin(), b.marks.end()); },
+      [&](ScanBatch b) {
+        batched.insert(batched.end(), b.marks.begin(), b.marks.end());
+      },
       [&](ScanResult r) { finished.set_value(std::move(r)); });
   const ScanResult r = finished.get_future().get();
   EXPECT_EQ(r.status, ScanStatus::kCompleted);
@@ -236,7 +258,9 @@ TEST(CheckPlayersJob, StartFailureIsReportedThroughTheEndCallback) {
   std::promise<ScanResult> finished;
   CheckPlayersJob job(
       SnapshotForScan(log, 4),
-      [](Edition) -> std::shared_ptr<const WeaponTableFile> { throw std::runtime_error("x"); },
+      [](Edition) -> std::shared_ptr<const WeaponTableFile> {
+        throw std::runtime_error("x");
+      },
       std::make_shared<HitImpulseListSource>(), {},
       [&](ScanResult r) { finished.set_value(std::move(r)); });
   const ScanResult r = finished.get_future().get();
@@ -257,7 +281,8 @@ TEST(CheckPlayers, MarksKeepLineOrderAcrossWorkers) {
     const std::string killer = "P" + std::to_string(i);
     const bool over = i % 3 == 0;
     lines.push_back("V" + std::to_string(i) + " killed by " + killer +
-                    " from mp_wpn_abc HT=1 HIT=" + (over ? "0.90" : "0.10") + " AP=0.10 HIM=1.00");
+                    " from mp_wpn_abc HT=1 HIT=" + (over ? "0.90" : "0.10") +
+                    " AP=0.10 HIM=1.00");
     if (over) {
       expected.push_back("killer=" + killer);
       expected.push_back("killed=V" + std::to_string(i));

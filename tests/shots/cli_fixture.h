@@ -31,7 +31,8 @@ class ShotsCliTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("vigilog_shots_cli_" + std::string(info->test_suite_name()) + "_" + info->name());
+           ("vigilog_shots_cli_" + std::string(info->test_suite_name()) + "_" +
+            info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "config");
   }
@@ -41,16 +42,20 @@ class ShotsCliTest : public ::testing::Test {
   }
 
   // Writes UTF-8 text as the Windows-1251 bytes a server or the editor writes.
-  std::filesystem::path Write(const std::string& name, const std::string& utf8) {
+  std::filesystem::path Write(const std::string& name,
+                              const std::string& utf8) {
     const std::filesystem::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << Utf8ToCp1251(utf8);
     return p;
   }
-  void Options(const std::string& body) { Write("config/options.ini", "[options]\r\n" + body); }
+  void Options(const std::string& body) {
+    Write("config/options.ini", "[options]\r\n" + body);
+  }
   void ClearSkyTable(const std::string& body) { Write("config/SCSu.su", body); }
 
   CliRun Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli' --config-dir '" +
+    std::string cmd = "'" + std::string(VIGILOG_BIN_DIR) +
+                      "/vigilog-cli' --config-dir '" +
                       (dir_ / "config").string() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     const auto out = dir_ / "stdout", err = dir_ / "stderr";
@@ -77,7 +82,8 @@ class ShotsCliTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// (mp_wpn_abc, 0.10): HitPower "0.5; 0.55", HitImpulse "100.00", title "ABC-74".
+// (mp_wpn_abc, 0.10): HitPower "0.5; 0.55", HitImpulse "100.00", title
+// "ABC-74".
 inline const char* kClearSkyTable =
     "[wpn_CS]\r\n1=mp_wpn_abc\r\n"
     "[op_AP]\r\n1=0.10\r\n"

@@ -20,12 +20,14 @@ TEST(InHitImpulseList, ListTest) {
       {"0.00; 37.50; 50.00;", "50.00", true},    // the last one
       {"0.00; 137.50; 50.00;", "37.50", false},  // part of another value
       {"0.00; 37.500; 50.00;", "37.50", false},
-      {"0.00; 37.50 ;", "37.50", false},         // not followed by ";"
+      {"0.00; 37.50 ;", "37.50", false},  // not followed by ";"
       {"0.00; 37.50", "37.50", false},
-      {"; ;", "", false},                        // no value is never listed
+      {"; ;", "", false},  // no value is never listed
       {"", "0.00", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(InHitImpulseList(c.list, c.value), c.listed) << c.list << " / " << c.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(InHitImpulseList(c.list, c.value), c.listed)
+        << c.list << " / " << c.value;
 }
 
 TEST(ReduceLimitText, KeepsWhatFollowsTheSeparator) {
@@ -44,7 +46,8 @@ TEST(CutApKey, FiveCharactersFromTheMapPosition) {
   EXPECT_EQ(CutApKey("AP=0.10", 3, false, storage), "0.10");
   EXPECT_EQ(CutApKey("AP=-0.10", 3, false, storage), "-0.10");
   EXPECT_EQ(CutApKey("AP=-0.10", 3, true, storage), "0.10");
-  EXPECT_EQ(CutApKey("AP=-12.345", 3, true, storage), "12.3");  // five characters, then the minus
+  EXPECT_EQ(CutApKey("AP=-12.345", 3, true, storage),
+            "12.3");  // five characters, then the minus
   EXPECT_EQ(CutApKey("AP=", 3, false, storage), "");
   EXPECT_EQ(CutApKey("", 5, true, storage), "");
 }
@@ -68,11 +71,14 @@ TEST(ShotPatterns, FirstDecimalAndLevelPrefix) {
   EXPECT_EQ(StripLevelPrefix("[level_prefix_mp_wpn_ak74u]"), "mp_wpn_ak74u");
   EXPECT_EQ(StripLevelPrefix("level_prefix_MP_wpn_x"), "level_prefix_MP_wpn_x");
   EXPECT_EQ(StripLevelPrefix("mp_wpn_abc"), "mp_wpn_abc");
-  const auto who = MatchVictimKillerFrom("- killed by & from mp_wpn_abc HIT=1.0");
+  const auto who =
+      MatchVictimKillerFrom("- killed by & from mp_wpn_abc HIT=1.0");
   ASSERT_TRUE(who.has_value());
   EXPECT_EQ(who->victim, "-");
   EXPECT_EQ(who->killer, "&");
-  EXPECT_FALSE(MatchVictimKillerFrom("Raven killed by Wolf [mp_wpn_abc] HIT=1.0").has_value());
+  EXPECT_FALSE(
+      MatchVictimKillerFrom("Raven killed by Wolf [mp_wpn_abc] HIT=1.0")
+          .has_value());
 }
 
 }  // namespace

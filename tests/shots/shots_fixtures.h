@@ -14,7 +14,8 @@
 namespace vigilog::testing {
 
 // A store whose KillLines are `lines`, as views into one shared buffer.
-inline ParsedLog MakeLog(const std::vector<std::string>& lines, int kill_format, int game_build) {
+inline ParsedLog MakeLog(const std::vector<std::string>& lines, int kill_format,
+                         int game_build) {
   auto text = std::make_shared<LogText>();
   for (const std::string& line : lines) {
     text->line_starts.push_back(text->utf8.size());
@@ -24,7 +25,8 @@ inline ParsedLog MakeLog(const std::vector<std::string>& lines, int kill_format,
   }
   ParsedLog log;
   log.buffer = text;
-  for (std::size_t i = 0; i < text->LineCount(); ++i) log.kill_lines.push_back(text->Line(i));
+  for (std::size_t i = 0; i < text->LineCount(); ++i)
+    log.kill_lines.push_back(text->Line(i));
   log.kill_format = kill_format;
   log.game_build = game_build;
   return log;
@@ -32,11 +34,13 @@ inline ParsedLog MakeLog(const std::vector<std::string>& lines, int kill_format,
 
 class FakeTable : public WeaponTableFile {
  public:
-  // Entry (weapon, ap_key) = HitPower limit; (ap_key, weapon) = HitImpulse limit.
-  FakeTable& Limits(const std::string& weapon, const std::string& ap_key, std::string hit_power,
-                    std::string hit_impulse = {}) {
+  // Entry (weapon, ap_key) = HitPower limit; (ap_key, weapon) = HitImpulse
+  // limit.
+  FakeTable& Limits(const std::string& weapon, const std::string& ap_key,
+                    std::string hit_power, std::string hit_impulse = {}) {
     hit_power_[{weapon, ap_key}] = std::move(hit_power);
-    if (!hit_impulse.empty()) hit_impulse_[{ap_key, weapon}] = std::move(hit_impulse);
+    if (!hit_impulse.empty())
+      hit_impulse_[{ap_key, weapon}] = std::move(hit_impulse);
     return *this;
   }
   FakeTable& Title(const std::string& weapon, std::string title) {
