@@ -173,6 +173,26 @@ TEST_F(EndToEnd, SignLoadVerifySaveCopyVerifyCopy) {
     EXPECT_NE(line.find(kNick), std::string_view::npos) << line;
 }
 
+TEST_F(EndToEnd, NickThatLooksLikeAnOptionIsStillTheNick) {
+  const std::filesystem::path log = SignLog(SmallLog(), "server.log");
+  ASSERT_EQ(LoadAndVerify(log, 1).status, "Лог подлинный");
+  const std::filesystem::path target = logs_ / "copy.txt";
+  RunSaveVerificated({1, log, "--public-key", target, "Лог подлинный", "x"},
+                     Hooks(bar_, failures_), {});
+  ASSERT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(LoadAndVerify(target, 2).status, "Лог подлинный");
+}
+
+TEST_F(EndToEnd, SigningInPlaceReplacesTheLog) {
+  WriteFile(logs_ / "in place.log", SmallLog());
+  const Output sign = RunProgram(processor_,
+                                 {"sign", "--secret-key", (keys_ / "operator.key").string(),
+                                  (logs_ / "in place.log").string()},
+                                 logs_.path());
+  ASSERT_EQ(sign.exit_code, 0) << sign.out;
+  EXPECT_EQ(LoadAndVerify(logs_ / "in place.log", 1).status, "Лог подлинный");
+}
+
 TEST_F(EndToEnd, TamperedLogIsNotAuthenticAndSavesNoCopy) {
   const std::filesystem::path log = SignLog(SmallLog(), "server.log");
   std::string bytes = ReadFile(log);

@@ -24,6 +24,9 @@ class LineReader {
 
   bool Failed() const { return failed_; }
 
+  // Lets go of the file (Windows will not replace a file that is open).
+  void Close() { in_.close(); }
+
  private:
   bool Refill();
 

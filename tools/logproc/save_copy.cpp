@@ -98,6 +98,7 @@ bool SaveSignedCopy(const std::filesystem::path& source, const std::string& nick
   final_line.kind = SignedKind::kCopy;
   final_line.proof_bytes = proof_bytes;
   copy.Write(EncodeFinalLine(final_line));
+  reader.Close();
   if (!copy.Commit(&why)) {
     failure = {"cannot write the copy", why};
     return false;

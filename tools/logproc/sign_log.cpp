@@ -107,6 +107,7 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
                        reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                        key.data());
   out.Write(EncodeFinalLine(final_line));
+  reader.Close();  // the output may replace the input
   return out.Commit(error);
 }
 

@@ -48,6 +48,12 @@ class SignedLogReader {
   // signed original is checked by its content hash in one sequential pass.
   bool VerifyRest(Failure& failure);
 
+  // Lets go of the file, so that it can be replaced by its own copy.
+  void Close() {
+    lines_.Close();
+    proofs_.Close();
+  }
+
   const FinalLine& Final() const { return final_; }
   const std::string& Stamp() const { return stamp_; }
   bool Utf8() const { return utf8_; }  // the header carried a UTF-8 byte-order mark
