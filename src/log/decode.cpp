@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "platform/memory_advice.h"
 #include "text/cp1251.h"
@@ -258,6 +259,52 @@ std::string SystemErrorText(int err) {
   return std::generic_category().message(err ? err : EIO);
 }
 
+// Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file into exactly
+// [out, out_end), reading with a stream of its own so that two halves can run
+// at once. False when the file no longer fits the first pass's count (it
+// changed meanwhile), cannot be read (`error` says why) or `stop` was set.
+bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding, std::uint64_t from,
+                 std::uint64_t to, char* out, char* out_end, std::string& error,
+                 const std::function<void(double)>& progress, const std::atomic<bool>* stop) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t pos = from;
+  int reports = 0;
+  while (pos < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
+    errno = 0;
+    in.read(block.get(), static_cast<std::streamsize>(want));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) {
+      error = SystemErrorText(errno);
+      return false;
+    }
+    if (got != want) return false;  // shorter than it was
+    std::size_t used;
+    if (encoding == LogEncoding::kUtf8) {
+      used = std::min<std::size_t>(got, static_cast<std::size_t>(out_end - out));
+      std::memcpy(out, block.get(), used);
+      out += used;
+    } else {
+      used = DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()), got, out, out_end);
+    }
+    if (used != got) return false;  // more text than counted
+    pos += got;
+    if (progress) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) / static_cast<double>(to - from));
+      if (r > reports) progress((reports = r) / 100.0);
+    }
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+  }
+  return out == out_end;
+}
+
 }  // namespace
 
 LogEncoding DetectEncoding(std::string_view bytes) {
@@ -355,8 +402,13 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   std::string head;
   Utf8Validator validator;
   std::uint64_t high = 0, three = 0, total = 0;
+  // Where the second half of a big file starts (a block boundary), and how
+  // much Windows-1251 text came before it: its place in the decoded buffer.
+  const std::uint64_t mid = size >= (std::uint64_t{64} << 20) ? size / 2 / kBlock * kBlock : 0;
+  std::uint64_t high_before_mid = 0, three_before_mid = 0;
   int reports = 0;
   for (;;) {
+    if (total == mid) high_before_mid = high, three_before_mid = three;
     std::size_t got = 0;
     if (!read_block(got)) return false;
     if (got == 0) break;
@@ -408,6 +460,35 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   bool direct = encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8;
   std::size_t written = 0;
   if (direct) utf8.resize(static_cast<std::size_t>(out_size));
+
+  // Pass 2, Windows-1251 and plain UTF-8: each half of the file decodes
+  // straight into its own part of the final buffer, on two threads.
+  if (direct) {
+    std::uint64_t out_mid = encoding == LogEncoding::kCp1251 ? mid + high_before_mid + three_before_mid : mid;
+    const bool halves = mid > 0 && mid < total && out_mid <= out_size && std::thread::hardware_concurrency() >= 2;
+    const std::uint64_t first_end = halves ? mid : total;
+    if (!halves) out_mid = out_size;
+    std::string error2;
+    bool second_ok = true;
+    std::thread helper;
+    char* const base = utf8.data();
+    if (halves) {
+      helper = std::thread([&] {
+        second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid, base + out_size, error2,
+                                {}, stop);
+      });
+    }
+    const bool first_ok = DecodeSlice(path, encoding, 0, first_end, base, base + out_mid, error,
+                                      [&](double f) { report(0.5 + 0.5 * f); }, stop);
+    if (helper.joinable()) helper.join();
+    if (first_ok && second_ok) return true;
+    if (stopped()) return false;
+    if (error.empty()) error = error2;
+    if (!error.empty()) return false;
+    // The file changed since it was counted: read it once more, growing as needed.
+    utf8.clear();
+    direct = false;
+  }
 
   // Pass 2: decode block by block straight into the final buffer.
   in.clear();

@@ -122,6 +122,23 @@ TEST(ReadLogFileTest, CharactersAcrossBlocks) {
   }
 }
 
+// A big file is decoded in two halves at once, each into its own part of
+// the buffer: the result must be the one of a single pass.
+TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
+  testing::TempDir dir;
+  std::string line = Utf8ToCp1251("Чат: Raven: привет — №1 «ok»\r\n");
+  std::string cp1251;
+  while (cp1251.size() < (std::size_t{66} << 20)) cp1251 += line;
+  const std::string utf8_text = Cp1251ToUtf8(cp1251);
+  for (const std::string* bytes : {static_cast<const std::string*>(&cp1251), &utf8_text}) {
+    const auto path = dir.Write("big.log", *bytes);
+    std::string utf8, error;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error)) << error;
+    EXPECT_EQ(utf8.size(), utf8_text.size());
+    EXPECT_TRUE(utf8 == utf8_text);
+  }
+}
+
 TEST(ReadLogFileTest, Errors) {
   testing::TempDir dir;
   std::string utf8 = "kept", error;
