@@ -11,6 +11,7 @@
 #include "platform/memory_advice.h"
 #include "shots/frag_layout.h"
 #include "shots/limit_cache.h"
+#include "shots/parallel.h"
 #include "shots/shot_patterns.h"
 #include "shots/shot_rules.h"
 
@@ -145,16 +146,10 @@ void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx,
     for (std::size_t r = begin; r < end; ++r)
       FillRow(frag, r, row_at(r), ctx, limits);
   };
-  if (threads <= 1) {
-    fill(0, count);
-    return;
-  }
-  std::vector<std::jthread> workers;
   const std::size_t step = (count + threads - 1) / threads;
-  for (std::size_t t = 1; t < threads; ++t)
-    workers.emplace_back(fill, std::min(count, t * step),
-                         std::min(count, (t + 1) * step));
-  fill(0, std::min(count, step));
+  shots::RunParts(threads, [&](std::size_t t) {
+    fill(std::min(count, t * step), std::min(count, (t + 1) * step));
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "log/extractors.h"
 #include "shots/limit_cache.h"
+#include "shots/parallel.h"
 #include "shots/shot_patterns.h"
 #include "shots/shot_rules.h"
 #include "text/decimal.h"
@@ -177,16 +178,10 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
     const std::size_t parts = std::clamp<std::size_t>(
         (end - begin) / kMinLinesPerWorker, 1, workers.size());
     const std::size_t step = (end - begin + parts - 1) / parts;
-    {
-      std::vector<std::jthread> helpers;
-      for (std::size_t p = 1; p < parts; ++p) {
-        helpers.emplace_back([&, p] {
-          workers[p].Run(input, std::min(end, begin + p * step),
-                         std::min(end, begin + (p + 1) * step), stop);
-        });
-      }
-      workers[0].Run(input, begin, std::min(end, begin + step), stop);
-    }
+    shots::RunParts(parts, [&](std::size_t p) {
+      workers[p].Run(input, std::min(end, begin + p * step),
+                     std::min(end, begin + (p + 1) * step), stop);
+    });
     const std::size_t first_new = result.marks.size();
     for (std::size_t p = 0; p < parts; ++p) {
       Worker& w = workers[p];
@@ -242,7 +237,15 @@ CheckPlayersJob::CheckPlayersJob(
       [input = std::move(input), start = std::move(start),
        hims = std::move(hims), on_batch = std::move(on_batch),
        on_finished = std::move(on_finished)](std::stop_token stop) {
-        ScanResult result = Run(input, start, *hims, stop, on_batch);
+        ScanResult result;
+        try {
+          result = Run(input, start, *hims, stop, on_batch);
+        } catch (const std::exception& e) {  // out of memory, as a rule
+          result = ScanResult{};
+          result.generation = input.generation;
+          result.status = ScanStatus::kFailed;
+          result.error = e.what();
+        }
         if (on_finished) on_finished(std::move(result));
       });
 }
