@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -67,6 +68,12 @@ double ResidentBytes() {
 #endif
 }
 
+// CPU time of every thread of the process, in seconds: on a machine shared
+// with other work the wall time says little, this says what the work cost.
+double ProcessCpuSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 Options AllMarksOn() {
   Options options;
   options.hlsostav = true;
@@ -84,10 +91,13 @@ void BM_FragTableAllPlayers(benchmark::State& state) {
   std::size_t cells = 0;
   double bytes_per_cell = 0;
   double resident_per_cell = 0;
+  double cpu = 0;
   for (auto _ : state) {
     const double before = ResidentBytes();
+    const double cpu_before = ProcessCpuSeconds();
     FragTable t = BuildFragTable(b.log, kAllPlayers, FragMode::kAll, options,
                                  table.get());
+    cpu += ProcessCpuSeconds() - cpu_before;
     const double after = ResidentBytes();
     cells = t.cells.size();
     bytes_per_cell =
@@ -101,6 +111,8 @@ void BM_FragTableAllPlayers(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["bytes_per_cell"] = bytes_per_cell;
   state.counters["resident_bytes_per_cell"] = resident_per_cell;
+  state.counters["cpu_s_all_threads"] =
+      cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FragTableAllPlayers)
     ->Unit(benchmark::kMillisecond)
@@ -137,10 +149,15 @@ void BM_CheckPlayers(benchmark::State& state) {
   const HitImpulseListSource hims{std::string(kDefaultHims)};
   const TableOpener open = [&](Edition e) { return b.tables->Get(e); };
   ScanResult result;
+  double cpu = 0;
   for (auto _ : state) {
+    const double cpu_before = ProcessCpuSeconds();
     result = CheckPlayers(SnapshotForScan(b.log, 1), open, hims);
+    cpu += ProcessCpuSeconds() - cpu_before;
     benchmark::DoNotOptimize(result.marks.data());
   }
+  state.counters["cpu_s_all_threads"] =
+      cpu / static_cast<double>(state.iterations());
   state.counters["examined"] = static_cast<double>(result.examined);
   state.counters["marks"] = static_cast<double>(result.marks.size());
   state.counters["skipped_shots"] = static_cast<double>(result.skipped_shots);
