@@ -56,11 +56,11 @@ std::vector<std::string> FindIdentityMatches(const ParsedLog& log, const PlayerI
   for (const auto* set : {&hashes, &ips}) {
     for (const std::string& value : *set) {
       if (auto lines = index.SessionLinesWithValue(value)) {
-        for (std::uint32_t i : *lines) matches.Add(index.SessionLineNick(i));
+        for (std::uint32_t i : *lines) matches.Add(SessionNick(log.session_lines[i]));
       } else {
         for (std::uint32_t i = 0; i < log.session_lines.size(); ++i) {
           if (ContainsWholeValue(log.session_lines[i], value)) {
-            matches.Add(index.SessionLineNick(i));
+            matches.Add(SessionNick(log.session_lines[i]));
           }
         }
       }

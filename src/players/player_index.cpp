@@ -52,11 +52,9 @@ bool PlayerIndex::IsIndexedValue(std::string_view value) {
 
 PlayerIndex::PlayerIndex(const ParsedLog& log) {
   const auto& sessions = log.session_lines;
-  session_nick_.reserve(sessions.size());
   for (std::uint32_t i = 0; i < sessions.size(); ++i) {
     std::string_view line = sessions[i];
     std::string_view nick = SessionNick(line);
-    session_nick_.push_back(nick);
     session_by_nick_[nick].push_back(i);
     for (std::string_view label : {std::string_view("name: "), std::string_view("name : ")}) {
       for (std::size_t a = line.find(label); a != std::string_view::npos;

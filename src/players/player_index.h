@@ -28,8 +28,6 @@ class PlayerIndex {
   // Numbers of the session lines in which `value` stands as a whole value, in
   // order; nullopt for a value the index does not keep (short values).
   std::optional<std::vector<std::uint32_t>> SessionLinesWithValue(std::string_view value) const;
-  // The nick each session line names (group 2 of the nick pattern).
-  std::string_view SessionLineNick(std::uint32_t line) const { return session_nick_[line]; }
 
   // KillLines beginning with nick + " [", containing " killed by " + nick +
   // " from ", and the deaths of the dossier; nullopt when the nick contains the
@@ -49,7 +47,6 @@ class PlayerIndex {
   using LineMap = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
   using CountMap = std::unordered_map<std::string_view, std::uint32_t>;
 
-  std::vector<std::string_view> session_nick_;
   LineMap session_by_nick_;
   LineMap named_session_;
   LineMap value_lines_;

@@ -27,20 +27,31 @@ char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t* length);
 std::size_t AfterChars(std::string_view s, std::size_t count);
 }  // namespace detail
 
+namespace detail {
+// Byte classes of ASCII: 0 ends a run, 1 continues it; bytes from 0x80 on
+// start a character that must be decoded.
+inline constexpr auto kValueByte = [] {
+  struct Table {
+    unsigned char c[128] = {};
+  } t;
+  for (int b = '0'; b <= '9'; ++b) t.c[b] = 1;
+  for (int b = 'a'; b <= 'z'; ++b) t.c[b] = 1;
+  for (int b = 'A'; b <= 'Z'; ++b) t.c[b] = 1;
+  t.c[static_cast<int>('.')] = 1;
+  return t;
+}();
+}  // namespace detail
+
 template <class Visit>
 void ForEachValueRun(std::string_view line, Visit visit) {
+  const std::size_t n = line.size();
   std::size_t pos = 0;
   std::size_t run_start = std::string_view::npos;
-  while (pos < line.size()) {
+  while (pos < n) {
     std::size_t len = 1;
     unsigned char c = static_cast<unsigned char>(line[pos]);
-    bool value_char;
-    if (c < 0x80) {
-      value_char = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                   c == '.';
-    } else {
-      value_char = IsValueChar(detail::DecodeAt(line, pos, &len));
-    }
+    bool value_char = c < 0x80 ? detail::kValueByte.c[c] != 0
+                               : IsValueChar(detail::DecodeAt(line, pos, &len));
     if (value_char) {
       if (run_start == std::string_view::npos) run_start = pos;
     } else if (run_start != std::string_view::npos) {
