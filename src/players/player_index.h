@@ -16,7 +16,10 @@ namespace vigilog {
 class PlayerIndex {
  public:
   // Reads `log` only while building; afterwards it must be used with the same
-  // unchanged `log` (line numbers refer to its stores).
+  // unchanged `log` (line numbers refer to its stores). A background job may
+  // build it from a copy of the ParsedLog: the copy shares the log text and
+  // numbers its lines alike, so the caller can replace its own store at any
+  // time and drop an index of an older load.
   explicit PlayerIndex(const ParsedLog& log);
 
   // Numbers of the session lines whose nick pattern gives `nick`, in order.
