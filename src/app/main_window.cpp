@@ -77,7 +77,11 @@ MainWindow::MainWindow(std::filesystem::path config_dir, SplashWindow* splash)
   BindShortcuts();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The pages hold a reference to state_, a member that would otherwise be
+  // gone before QWidget's destructor deletes them.
+  delete takeCentralWidget();
+}
 
 void MainWindow::RestoreGeometry() {
   restored_geometry_ = ReadMainForm(options_ini_);

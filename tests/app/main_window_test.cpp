@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "app/dossier_page.h"
 #include "app/edition_dialog.h"
 #include "app/help_page.h"
 #include "app/main_window.h"
@@ -314,6 +315,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.state().log.game_build, 3312);
     QVERIFY(w.state().options.showgame);
     QVERIFY(!w.settings_page()->cancel_button()->isEnabled());
+  }
+
+  void ShotsPageFollowsTheDossierToAnotherPlayer() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    w.LoadNewLog(config.CopySample("tabs.log"));
+    ShotsPage* shots = w.shots_page();
+    shots->list_name()->setCurrentRow(1);
+    shots->ListNameClick();
+    const std::string first = w.state().frag_table_nick;
+    QVERIFY(!first.empty());
+    w.pages()->setCurrentIndex(MainWindow::kDossierPage);
+    QCOMPARE(w.state().dossier_nick, first);  // the dossier page shows the same player
+    w.dossier_page()->list_name2()->setCurrentRow(4);
+    w.dossier_page()->ListName2Click();
+    const std::string other = w.state().dossier_nick;
+    QVERIFY(other != first);
+    w.pages()->setCurrentIndex(MainWindow::kShotsPage);
+    QCOMPARE(w.state().frag_table_nick, other);
   }
 
   void LeavingTheSettingsPageSavesTheOptions() {
