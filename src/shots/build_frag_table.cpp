@@ -133,14 +133,32 @@ std::vector<RowSource> SelectRows(const ParsedLog& log, std::string_view nick,
   return rows;
 }
 
-template <typename RowAt>
-void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx,
-              const RowAt& row_at) {
+// Threads that share the filling of `count` rows.
+std::size_t FillThreads(std::size_t count) {
   constexpr std::size_t kRowsPerThread = 1 << 17;
   const std::size_t hardware =
       std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads =
-      std::min<std::size_t>({hardware, 8, count / kRowsPerThread + 1});
+  return std::min<std::size_t>({hardware, 8, count / kRowsPerThread + 1});
+}
+
+// The first write to fresh memory costs a page fault; taking them on every
+// filling thread at once, before the cells are constructed, keeps them off
+// the single thread that constructs the vector.
+void TouchPages(void* storage, std::size_t bytes, std::size_t threads) {
+  constexpr std::size_t kPage = 4096;
+  auto* bytes_begin = static_cast<unsigned char*>(storage);
+  const std::size_t pages = bytes / kPage;
+  const std::size_t step = (pages + threads - 1) / threads;
+  shots::RunParts(threads, [&](std::size_t t) {
+    const std::size_t last = std::min(pages, (t + 1) * step);
+    for (std::size_t p = t * step; p < last; ++p) bytes_begin[p * kPage] = 0;
+  });
+}
+
+template <typename RowAt>
+void FillRows(FragTable& frag, std::size_t count, const RowContext& ctx,
+              const RowAt& row_at) {
+  const std::size_t threads = FillThreads(count);
   auto fill = [&](std::size_t begin, std::size_t end) {
     shots::LimitCache limits(ctx.table, "");
     for (std::size_t r = begin; r < end; ++r)
@@ -178,8 +196,9 @@ FragTable BuildFragTable(const ParsedLog& log, std::string_view nick,
       // The all-players table of a big log is a gigabyte of cells: large
       // pages make its first touch cheap.
       frag.cells.reserve(rows * layout->columns);
-      AdviseHugePages(frag.cells.data(),
-                      frag.cells.capacity() * sizeof(FragCell));
+      const std::size_t bytes = frag.cells.capacity() * sizeof(FragCell);
+      AdviseHugePages(frag.cells.data(), bytes);
+      TouchPages(frag.cells.data(), bytes, FillThreads(rows));
       frag.cells.resize(rows * layout->columns);
       if (all_players) {
         FillRows(frag, rows, ctx, [&](std::size_t r) {
