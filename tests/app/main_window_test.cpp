@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "app/settings_page.h"
 #include "app/frag_table_model.h"
 #include "app/shots_page.h"
+#include "app/splash_window.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
 
@@ -105,6 +107,21 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.state().log.player_names.empty());
     QVERIFY(w.refresh_enabled());
     QVERIFY(!w.progress_bar()->isVisible());
+  }
+
+  void SplashShowsTheStartLoadAndGoesWithTheFirstShow() {
+    ScratchConfig config;
+    const QString log = config.CopySample("recent.log");
+    config.WriteOptions(Ini("[options]\nrecentfile=" + log + "\n"));
+    QPointer<SplashWindow> splash = new SplashWindow(log);
+    splash->show();
+    QCOMPARE(splash->FileText(), "Открывается файл: \r\n" + log);
+    MainWindow w(config.fs(), splash);
+    w.AutoOpen();
+    QVERIFY(splash);
+    QCOMPARE(splash->progress_bar()->value(), splash->progress_bar()->maximum());
+    w.show();
+    QTRY_VERIFY(splash.isNull());
   }
 
   void StartOpensTheServerLog() {
