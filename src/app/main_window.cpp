@@ -73,11 +73,13 @@ MainWindow::MainWindow(std::filesystem::path config_dir, SplashWindow* splash)
   settings_->LoadOptions();
   settings_->FitTableColumns();
   setAcceptDrops(true);
+  qApp->installEventFilter(this);
   settings_->SetChanged(false);
   BindShortcuts();
 }
 
 MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
   // The pages hold a reference to state_, a member that would otherwise be
   // gone before QWidget's destructor deletes them.
   delete takeCentralWidget();
@@ -346,6 +348,23 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
   const QString path = QDir::toNativeSeparators(urls.first().toLocalFile());
   QTimer::singleShot(0, this, [this, path] { LoadNewLog(path); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget == this || widget->window() != this) return false;
+  auto* drop = static_cast<QDropEvent*>(event);
+  if (!drop->mimeData()->hasUrls()) return false;
+  if (type == QEvent::Drop) {
+    dropEvent(drop);
+  } else {
+    drop->acceptProposedAction();
+  }
+  return true;
 }
 
 // ---- Progress ----

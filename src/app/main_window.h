@@ -92,6 +92,9 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Files dropped anywhere on the window open as logs, also over the
+  // controls that take drops of their own (text boxes, fields).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildStatusBar();

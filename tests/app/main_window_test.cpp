@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -243,6 +244,26 @@ class MainWindowTest : public QObject {
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(w.path_panel()->text(), urls.first().toLocalFile());
+  }
+
+  void DropOnATextBoxOpensTheFileToo() {
+    ScratchConfig config;
+    const QString log = config.CopySample("boxed.log");
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy finished(&w, &MainWindow::loadFinished);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(log)});
+    QWidget* box = w.shots_page()->data_box()->viewport();
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(w.path_panel()->text(), log);
   }
 
   void OpenDialogRemembersFolderNameAndFilter() {
