@@ -251,7 +251,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index, std::
     p.special.Read(log.special_kill_lines[i], nick);
   }
 
-  if (auto named = index.NamedSessionLines(nick)) {
+  if (const std::vector<std::uint32_t>* named = index.NamedSessionLines(nick)) {
     for (std::uint32_t i : *named) p.identity_text.push_back(FromFirst(log.session_lines[i], "("));
   } else {
     for (std::string_view line : log.session_lines) {

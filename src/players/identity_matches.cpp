@@ -53,10 +53,18 @@ std::vector<std::string> FindIdentityMatches(const ParsedLog& log, const PlayerI
                                              const std::vector<std::string>& hashes,
                                              const std::vector<std::string>& ips) {
   Matches matches(nick);
+  // Most lines with the player's own values are the player's own lines, which
+  // never match: both lists ascend, so a merge skips them without a pattern.
+  const std::vector<std::uint32_t>& own = index.SessionLinesOf(nick);
   for (const auto* set : {&hashes, &ips}) {
     for (const std::string& value : *set) {
-      if (auto lines = index.SessionLinesWithValue(value)) {
-        for (std::uint32_t i : *lines) matches.Add(SessionNick(log.session_lines[i]));
+      if (const std::vector<std::uint32_t>* lines = index.SessionLinesWithValue(value)) {
+        auto next_own = own.begin();
+        for (std::uint32_t i : *lines) {
+          while (next_own != own.end() && *next_own < i) ++next_own;
+          if (next_own != own.end() && *next_own == i) continue;
+          matches.Add(SessionNick(log.session_lines[i]));
+        }
       } else {
         for (std::uint32_t i = 0; i < log.session_lines.size(); ++i) {
           if (ContainsWholeValue(log.session_lines[i], value)) {

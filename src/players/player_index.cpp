@@ -108,18 +108,17 @@ const std::vector<std::uint32_t>& PlayerIndex::SessionLinesOf(std::string_view n
   return it == session_by_nick_.end() ? EmptyLines() : it->second;
 }
 
-std::optional<std::vector<std::uint32_t>> PlayerIndex::NamedSessionLines(
-    std::string_view nick) const {
-  if (nick.find("),") != std::string_view::npos) return std::nullopt;
+const std::vector<std::uint32_t>* PlayerIndex::NamedSessionLines(std::string_view nick) const {
+  if (nick.find("),") != std::string_view::npos) return nullptr;
   auto it = named_session_.find(nick);
-  return it == named_session_.end() ? std::vector<std::uint32_t>() : it->second;
+  return it == named_session_.end() ? &EmptyLines() : &it->second;
 }
 
-std::optional<std::vector<std::uint32_t>> PlayerIndex::SessionLinesWithValue(
+const std::vector<std::uint32_t>* PlayerIndex::SessionLinesWithValue(
     std::string_view value) const {
-  if (!IsIndexedValue(value)) return std::nullopt;
+  if (!IsIndexedValue(value)) return nullptr;
   auto it = value_lines_.find(value);
-  return it == value_lines_.end() ? std::vector<std::uint32_t>() : it->second;
+  return it == value_lines_.end() ? &EmptyLines() : &it->second;
 }
 
 std::optional<std::uint32_t> PlayerIndex::Hits(std::string_view nick) const {

@@ -25,12 +25,12 @@ class PlayerIndex {
   // Numbers of the session lines whose nick pattern gives `nick`, in order.
   const std::vector<std::uint32_t>& SessionLinesOf(std::string_view nick) const;
   // Numbers of the session lines containing "name: " + nick + ")," or
-  // "name : " + nick + "),", in order; nullopt for a nick that contains "),",
+  // "name : " + nick + "),", in order; null for a nick that contains "),",
   // which only a walk answers.
-  std::optional<std::vector<std::uint32_t>> NamedSessionLines(std::string_view nick) const;
+  const std::vector<std::uint32_t>* NamedSessionLines(std::string_view nick) const;
   // Numbers of the session lines in which `value` stands as a whole value, in
-  // order; nullopt for a value the index does not keep (short values).
-  std::optional<std::vector<std::uint32_t>> SessionLinesWithValue(std::string_view value) const;
+  // order; null for a value the index does not keep (short values).
+  const std::vector<std::uint32_t>* SessionLinesWithValue(std::string_view value) const;
 
   // KillLines beginning with nick + " [", containing " killed by " + nick +
   // " from ", and the deaths of the dossier; nullopt when the nick contains the
