@@ -14,7 +14,8 @@ nlohmann::ordered_json InfoJson(const std::string& path, const LoadResult& r) {
   nlohmann::ordered_json players = nlohmann::ordered_json::array();
   // PlayerNames is shown only when the log has a controller's kill lines.
   if (log.kill_format != 0) {
-    for (std::string_view nick : log.player_names) players.push_back(std::string(nick));
+    for (std::string_view nick : log.player_names)
+      players.push_back(std::string(nick));
   }
   return {
       {"path", path},
@@ -39,20 +40,24 @@ void PrintInfoText(const nlohmann::ordered_json& info) {
             << "game_build: " << info["game_build"].get<int>() << '\n'
             << "kill_format: " << info["kill_format"].get<int>() << '\n'
             << "signed: " << (info["signed"].get<bool>() ? "yes" : "no") << '\n'
-            << "signature_date: " << info["signature_date"].get<std::string>() << '\n';
+            << "signature_date: " << info["signature_date"].get<std::string>()
+            << '\n';
   const auto& c = info["counts"];
   std::cout << "counts: kill " << c["kill"].get<std::size_t>() << ", session "
-            << c["session"].get<std::size_t>() << ", chat " << c["chat"].get<std::size_t>()
-            << ", ban " << c["ban"].get<std::size_t>() << ", special "
+            << c["session"].get<std::size_t>() << ", chat "
+            << c["chat"].get<std::size_t>() << ", ban "
+            << c["ban"].get<std::size_t>() << ", special "
             << c["special"].get<std::size_t>() << '\n';
   std::cout << "players: " << info["players"].size() << '\n';
-  for (const auto& nick : info["players"]) std::cout << "  " << nick.get<std::string>() << '\n';
+  for (const auto& nick : info["players"])
+    std::cout << "  " << nick.get<std::string>() << '\n';
 }
 
 }  // namespace
 
 void AddInfoCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("info", "the loading pass and what it settled, per log");
+  auto* cmd = app.add_subcommand(
+      "info", "the loading pass and what it settled, per log");
   auto logs = std::make_shared<std::vector<std::string>>();
   cmd->add_option("LOG", *logs, "server log (.log or .txt)")->required();
   cmd->callback([&common, &exit_code, logs] {

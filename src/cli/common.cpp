@@ -22,7 +22,8 @@ class ProgressBar {
     if (percent == percent_) return;
     percent_ = percent;
     const int cells = percent * 40 / 100;
-    std::string bar = "\r[" + std::string(cells, '#') + std::string(40 - cells, ' ') + "] " +
+    std::string bar = "\r[" + std::string(cells, '#') +
+                      std::string(40 - cells, ' ') + "] " +
                       std::to_string(percent) + "%";
     std::fputs(bar.c_str(), stderr);
     std::fflush(stderr);
@@ -58,11 +59,13 @@ int EditionBuild(std::string_view edition) {
   return 0;
 }
 
-std::optional<LoadResult> LoadLog(const std::string& path, const CommonOptions& common,
+std::optional<LoadResult> LoadLog(const std::string& path,
+                                  const CommonOptions& common,
                                   const Options& options) {
   LoadRequest request;
   request.path = std::filesystem::u8path(path);
-  request.edition = {options.showgame, options.defsoc, options.defcs, options.defcop};
+  request.edition = {options.showgame, options.defsoc, options.defcs,
+                     options.defcop};
   request.hlhit = options.hlhit;
   request.hlhim = options.hlhim;
   if (common.edition) {
@@ -89,8 +92,10 @@ std::optional<LoadResult> LoadLog(const std::string& path, const CommonOptions& 
       return std::nullopt;
   }
   if (result.edition_unsettled) {
-    PrintError(path + ": в логе нет строки сборки, а настройки велят спросить игру; "
-                      "GameBuild остаётся 0 (укажите игру ключом --edition soc|cs|cop)");
+    PrintError(
+        path +
+        ": в логе нет строки сборки, а настройки велят спросить игру; "
+        "GameBuild остаётся 0 (укажите игру ключом --edition soc|cs|cop)");
   }
   return result;
 }
@@ -104,11 +109,14 @@ void PrintError(std::string_view message) {
 }
 
 void PrintJson(const nlohmann::json& doc) {
-  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
 }
 
 void PrintJson(const nlohmann::ordered_json& doc) {
-  std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  std::cout << doc.dump(2, ' ', false,
+                        nlohmann::ordered_json::error_handler_t::replace)
+            << '\n';
 }
 
 void RunCommand(int& exit_code, const std::function<int()>& body) {

@@ -5,11 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "log/open_file_log.h"
@@ -33,7 +32,8 @@ int EditionBuild(std::string_view edition);
 // on standard error when it is a terminal and --quiet is off. A refused or
 // unreadable log prints its message on standard error and gives nullopt
 // (the command then exits with kExitRefused).
-std::optional<LoadResult> LoadLog(const std::string& path, const CommonOptions& common,
+std::optional<LoadResult> LoadLog(const std::string& path,
+                                  const CommonOptions& common,
                                   const Options& options);
 
 // "vigilog-cli: " + message on standard error (CR as a line break).

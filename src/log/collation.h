@@ -26,8 +26,8 @@ class Collator {
 // The texts of `first_seen` in collation order; of texts that compare equal
 // only the first one stays. The same result as inserting them one by one in a
 // CollatedSet, in n log n instead of n^2 for a log with many distinct texts.
-std::vector<std::string_view> CollatedUnique(const Collator& collator,
-                                             std::vector<std::string_view> first_seen);
+std::vector<std::string_view> CollatedUnique(
+    const Collator& collator, std::vector<std::string_view> first_seen);
 
 // Holds views; the caller keeps the texts alive.
 class CollatedSet {

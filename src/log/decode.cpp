@@ -24,10 +24,13 @@ bool HasPrefix(std::string_view s, std::string_view p) {
 
 std::size_t MarkLength(LogEncoding e) {
   switch (e) {
-    case LogEncoding::kUtf8Bom: return 3;
+    case LogEncoding::kUtf8Bom:
+      return 3;
     case LogEncoding::kUtf16Le:
-    case LogEncoding::kUtf16Be: return 2;
-    default: return 0;
+    case LogEncoding::kUtf16Be:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -63,13 +66,20 @@ class Utf8Validator {
       if (c < 0x80) return;
       non_ascii_ = true;
       lo_ = 0x80, hi_ = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF) need_ = 1;
-      else if (c == 0xE0) need_ = 2, lo_ = 0xA0;
-      else if (c >= 0xE1 && c <= 0xEF) need_ = 2, hi_ = c == 0xED ? 0x9F : 0xBF;
-      else if (c == 0xF0) need_ = 3, lo_ = 0x90;
-      else if (c >= 0xF1 && c <= 0xF3) need_ = 3;
-      else if (c == 0xF4) need_ = 3, hi_ = 0x8F;
-      else ok_ = false;
+      if (c >= 0xC2 && c <= 0xDF)
+        need_ = 1;
+      else if (c == 0xE0)
+        need_ = 2, lo_ = 0xA0;
+      else if (c >= 0xE1 && c <= 0xEF)
+        need_ = 2, hi_ = c == 0xED ? 0x9F : 0xBF;
+      else if (c == 0xF0)
+        need_ = 3, lo_ = 0x90;
+      else if (c >= 0xF1 && c <= 0xF3)
+        need_ = 3;
+      else if (c == 0xF4)
+        need_ = 3, hi_ = 0x8F;
+      else
+        ok_ = false;
       return;
     }
     if (c < lo_ || c > hi_) {
@@ -89,9 +99,24 @@ class Utf8Validator {
 // other high bytes take two).
 bool Cp1251TakesThree(unsigned char c) {
   switch (c) {
-    case 0x82: case 0x84: case 0x85: case 0x86: case 0x87: case 0x88: case 0x89: case 0x8B:
-    case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: case 0x99:
-    case 0x9B: case 0xB9:
+    case 0x82:
+    case 0x84:
+    case 0x85:
+    case 0x86:
+    case 0x87:
+    case 0x88:
+    case 0x89:
+    case 0x8B:
+    case 0x91:
+    case 0x92:
+    case 0x93:
+    case 0x94:
+    case 0x95:
+    case 0x96:
+    case 0x97:
+    case 0x99:
+    case 0x9B:
+    case 0xB9:
       return true;
     default:
       return false;
@@ -106,7 +131,8 @@ struct Cp1251Table {
     for (int b = 0; b < 256; ++b) {
       const std::string u = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
       std::uint32_t v = 0;
-      for (std::size_t i = 0; i < u.size(); ++i) v |= std::uint32_t{static_cast<unsigned char>(u[i])} << (8 * i);
+      for (std::size_t i = 0; i < u.size(); ++i)
+        v |= std::uint32_t{static_cast<unsigned char>(u[i])} << (8 * i);
       code[b] = v | (std::uint32_t{static_cast<std::uint8_t>(u.size())} << 24);
     }
   }
@@ -119,7 +145,8 @@ const Cp1251Table& Cp1251Codes() {
 
 // Decodes Windows-1251 into [out, out_end) and returns how many input bytes
 // were decoded; it stops early only when the room runs out.
-std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out, char* out_end) {
+std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
+                             char* out_end) {
   const Cp1251Table& t = Cp1251Codes();
   std::size_t i = 0;
   while (i < n) {
@@ -139,7 +166,8 @@ std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
     if (out_end - out >= 4) {
       std::memcpy(out, &c, 4);  // little-endian: the bytes come first
     } else {
-      for (std::size_t k = 0; k < len; ++k) out[k] = static_cast<char>(c >> (8 * k));
+      for (std::size_t k = 0; k < len; ++k)
+        out[k] = static_cast<char>(c >> (8 * k));
     }
     out += len;
     ++i;
@@ -155,18 +183,27 @@ class StreamDecoder {
 
   void Feed(std::string_view in, std::string& out) {
     switch (encoding_) {
-      case LogEncoding::kCp1251: AppendCp1251AsUtf8(in, out); return;
-      case LogEncoding::kUtf8: out.append(in); return;
-      case LogEncoding::kUtf8Bom: FeedUtf8(in, out, false); return;
+      case LogEncoding::kCp1251:
+        AppendCp1251AsUtf8(in, out);
+        return;
+      case LogEncoding::kUtf8:
+        out.append(in);
+        return;
+      case LogEncoding::kUtf8Bom:
+        FeedUtf8(in, out, false);
+        return;
       case LogEncoding::kUtf16Le:
-      case LogEncoding::kUtf16Be: FeedUtf16(in, out); return;
+      case LogEncoding::kUtf16Be:
+        FeedUtf16(in, out);
+        return;
     }
   }
 
   void Finish(std::string& out) {
     if (encoding_ == LogEncoding::kUtf8Bom) {
       FeedUtf8({}, out, true);
-    } else if (encoding_ == LogEncoding::kUtf16Le || encoding_ == LogEncoding::kUtf16Be) {
+    } else if (encoding_ == LogEncoding::kUtf16Le ||
+               encoding_ == LogEncoding::kUtf16Be) {
       if (high_surrogate_) AppendUtf8(0xFFFD, out);
       if (!carry_.empty()) AppendUtf8(0xFFFD, out);  // an odd last byte
       high_surrogate_ = 0;
@@ -213,15 +250,19 @@ class StreamDecoder {
   void FeedUtf16(std::string_view in, std::string& out) {
     std::size_t i = 0;
     auto unit = [&](unsigned char a, unsigned char b) -> char32_t {
-      return encoding_ == LogEncoding::kUtf16Le ? (char32_t(b) << 8 | a) : (char32_t(a) << 8 | b);
+      return encoding_ == LogEncoding::kUtf16Le ? (char32_t(b) << 8 | a)
+                                                : (char32_t(a) << 8 | b);
     };
     if (!carry_.empty() && !in.empty()) {
-      Unit(unit(static_cast<unsigned char>(carry_[0]), static_cast<unsigned char>(in[0])), out);
+      Unit(unit(static_cast<unsigned char>(carry_[0]),
+                static_cast<unsigned char>(in[0])),
+           out);
       carry_.clear();
       i = 1;
     }
     for (; i + 1 < in.size(); i += 2) {
-      const char32_t u = unit(static_cast<unsigned char>(in[i]), static_cast<unsigned char>(in[i + 1]));
+      const char32_t u = unit(static_cast<unsigned char>(in[i]),
+                              static_cast<unsigned char>(in[i + 1]));
       if (u < 0x80 && !high_surrogate_) {
         out.push_back(static_cast<char>(u));
       } else {
@@ -234,7 +275,8 @@ class StreamDecoder {
   void Unit(char32_t u, std::string& out) {
     if (high_surrogate_) {
       if (u >= 0xDC00 && u <= 0xDFFF) {
-        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (u - 0xDC00), out);
+        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (u - 0xDC00),
+                   out);
         high_surrogate_ = 0;
         return;
       }
@@ -263,9 +305,11 @@ std::string SystemErrorText(int err) {
 // [out, out_end), reading with a stream of its own so that two halves can run
 // at once. False when the file no longer fits the first pass's count (it
 // changed meanwhile), cannot be read (`error` says why) or `stop` was set.
-bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding, std::uint64_t from,
-                 std::uint64_t to, char* out, char* out_end, std::string& error,
-                 const std::function<void(double)>& progress, const std::atomic<bool>* stop) {
+bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
+                 std::uint64_t from, std::uint64_t to, char* out, char* out_end,
+                 std::string& error,
+                 const std::function<void(double)>& progress,
+                 const std::atomic<bool>* stop) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -277,7 +321,8 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding, std::u
   std::uint64_t pos = from;
   int reports = 0;
   while (pos < to) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
     errno = 0;
     in.read(block.get(), static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(in.gcount());
@@ -288,16 +333,20 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding, std::u
     if (got != want) return false;  // shorter than it was
     std::size_t used;
     if (encoding == LogEncoding::kUtf8) {
-      used = std::min<std::size_t>(got, static_cast<std::size_t>(out_end - out));
+      used =
+          std::min<std::size_t>(got, static_cast<std::size_t>(out_end - out));
       std::memcpy(out, block.get(), used);
       out += used;
     } else {
-      used = DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()), got, out, out_end);
+      used =
+          DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()),
+                           got, out, out_end);
     }
     if (used != got) return false;  // more text than counted
     pos += got;
     if (progress) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) / static_cast<double>(to - from));
+      const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) /
+                                     static_cast<double>(to - from));
       if (r > reports) progress((reports = r) / 100.0);
     }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
@@ -313,7 +362,8 @@ LogEncoding DetectEncoding(std::string_view bytes) {
   if (HasPrefix(bytes, "\xFE\xFF")) return LogEncoding::kUtf16Be;
   Utf8Validator v;
   v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return v.Finish() && v.non_ascii() ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
+  return v.Finish() && v.non_ascii() ? LogEncoding::kUtf8
+                                     : LogEncoding::kCp1251;
 }
 
 std::string DecodeLogBytes(std::string_view bytes) {
@@ -363,8 +413,10 @@ LogText MakeLogText(std::string_view file_bytes) {
   return t;
 }
 
-bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::string& error,
-                 const std::function<void(double)>& progress, const std::atomic<bool>* stop) {
+bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
+                 std::string& error,
+                 const std::function<void(double)>& progress,
+                 const std::atomic<bool>* stop) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = SystemErrorText(EISDIR);
@@ -379,7 +431,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   in.seekg(0, std::ios::end);
   const auto end_pos = in.tellg();
   in.seekg(0, std::ios::beg);
-  const std::uint64_t size = end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0;
+  const std::uint64_t size =
+      end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0;
 
   std::unique_ptr<char[]> block(new char[kBlock]);
   auto read_block = [&](std::size_t& got) -> bool {
@@ -404,7 +457,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   std::uint64_t high = 0, three = 0, total = 0;
   // Where the second half of a big file starts (a block boundary), and how
   // much Windows-1251 text came before it: its place in the decoded buffer.
-  const std::uint64_t mid = size >= (std::uint64_t{64} << 20) ? size / 2 / kBlock * kBlock : 0;
+  const std::uint64_t mid =
+      size >= (std::uint64_t{64} << 20) ? size / 2 / kBlock * kBlock : 0;
   std::uint64_t high_before_mid = 0, three_before_mid = 0;
   int reports = 0;
   for (;;) {
@@ -412,7 +466,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     std::size_t got = 0;
     if (!read_block(got)) return false;
     if (got == 0) break;
-    if (head.size() < 3) head.append(block.get(), std::min<std::size_t>(got, 3 - head.size()));
+    if (head.size() < 3)
+      head.append(block.get(), std::min<std::size_t>(got, 3 - head.size()));
     const auto* p = reinterpret_cast<const unsigned char*>(block.get());
     validator.Feed(p, got);
     std::size_t i = 0;
@@ -424,8 +479,10 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
       high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
       // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
       // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
-      const std::uint64_t x = (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
-      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) continue;
+      const std::uint64_t x =
+          (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
+      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
+        continue;
       for (std::size_t k = 0; k < 8; ++k) three += Cp1251TakesThree(p[i + k]);
     }
     for (; i < got; ++i) {
@@ -436,7 +493,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     }
     total += got;
     if (size > 0) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(total) / static_cast<double>(size));
+      const int r = static_cast<int>(100.0 * static_cast<double>(total) /
+                                     static_cast<double>(size));
       if (r > reports) report(0.5 * (reports = r) / 100.0);
     }
     if (stopped()) return false;
@@ -444,8 +502,9 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   }
   LogEncoding encoding = DetectEncoding(head);
   if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
-    encoding = validator.Finish() && validator.non_ascii() ? LogEncoding::kUtf8
-                                                           : LogEncoding::kCp1251;
+    encoding = validator.Finish() && validator.non_ascii()
+                   ? LogEncoding::kUtf8
+                   : LogEncoding::kCp1251;
   }
   std::uint64_t out_size = total;
   if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
@@ -457,15 +516,19 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   AdviseHugePages(utf8.data(), utf8.capacity());
   // Windows-1251 and plain UTF-8 have their exact size now: decode straight
   // into the final buffer. (A file that grows meanwhile goes on by appending.)
-  bool direct = encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8;
+  bool direct =
+      encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8;
   std::size_t written = 0;
   if (direct) utf8.resize(static_cast<std::size_t>(out_size));
 
   // Pass 2, Windows-1251 and plain UTF-8: each half of the file decodes
   // straight into its own part of the final buffer, on two threads.
   if (direct) {
-    std::uint64_t out_mid = encoding == LogEncoding::kCp1251 ? mid + high_before_mid + three_before_mid : mid;
-    const bool halves = mid > 0 && mid < total && out_mid <= out_size && std::thread::hardware_concurrency() >= 2;
+    std::uint64_t out_mid = encoding == LogEncoding::kCp1251
+                                ? mid + high_before_mid + three_before_mid
+                                : mid;
+    const bool halves = mid > 0 && mid < total && out_mid <= out_size &&
+                        std::thread::hardware_concurrency() >= 2;
     const std::uint64_t first_end = halves ? mid : total;
     if (!halves) out_mid = out_size;
     std::string error2;
@@ -474,18 +537,20 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     char* const base = utf8.data();
     if (halves) {
       helper = std::thread([&] {
-        second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid, base + out_size, error2,
-                                {}, stop);
+        second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid,
+                                base + out_size, error2, {}, stop);
       });
     }
-    const bool first_ok = DecodeSlice(path, encoding, 0, first_end, base, base + out_mid, error,
-                                      [&](double f) { report(0.5 + 0.5 * f); }, stop);
+    const bool first_ok = DecodeSlice(
+        path, encoding, 0, first_end, base, base + out_mid, error,
+        [&](double f) { report(0.5 + 0.5 * f); }, stop);
     if (helper.joinable()) helper.join();
     if (first_ok && second_ok) return true;
     if (stopped()) return false;
     if (error.empty()) error = error2;
     if (!error.empty()) return false;
-    // The file changed since it was counted: read it once more, growing as needed.
+    // The file changed since it was counted: read it once more, growing as
+    // needed.
     utf8.clear();
     direct = false;
   }
@@ -510,12 +575,14 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
       char* const out_end = utf8.data() + utf8.size();
       std::size_t used;
       if (encoding == LogEncoding::kUtf8) {
-        used = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(out_end - out));
+        used = std::min<std::size_t>(chunk.size(),
+                                     static_cast<std::size_t>(out_end - out));
         std::memcpy(out, chunk.data(), used);
         out += used;
       } else {
-        used = DecodeCp1251Into(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
-                                out, out_end);
+        used = DecodeCp1251Into(
+            reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
+            out, out_end);
       }
       written = static_cast<std::size_t>(out - utf8.data());
       if (used < chunk.size()) {
@@ -528,7 +595,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
     }
     done += got;
     if (total > 0) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+      const int r = static_cast<int>(100.0 * static_cast<double>(done) /
+                                     static_cast<double>(total));
       if (r > reports) report(0.5 + 0.5 * (reports = r) / 100.0);
     }
     if (stopped()) return false;
@@ -536,7 +604,8 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::stri
   }
   if (direct) utf8.resize(written);  // a file that shrank meanwhile
   decoder.Finish(utf8);
-  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be) utf8.shrink_to_fit();
+  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
+    utf8.shrink_to_fit();
   return true;
 }
 

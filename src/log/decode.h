@@ -34,7 +34,8 @@ LogText MakeLogText(std::string_view file_bytes);
 // Reads and decodes a file block by block straight into the final buffer.
 // On failure returns false with the system's error text in `error`.
 // `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed.
-bool ReadLogFile(const std::filesystem::path& path, std::string& utf8, std::string& error,
+bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
+                 std::string& error,
                  const std::function<void(double)>& progress = {},
                  const std::atomic<bool>* stop = nullptr);
 

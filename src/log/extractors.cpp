@@ -29,7 +29,8 @@ const Pattern& WeaponBracketed() {
 // Both the extractor and the scan choose the weapon pattern by containment
 // alone, so a "from" inside a longer word leads to no match at all.
 std::string_view WeaponOf(std::string_view line) {
-  if (Contains(line, "killed by") && Contains(line, "from")) return WeaponFrom().Group(line, 1);
+  if (Contains(line, "killed by") && Contains(line, "from"))
+    return WeaponFrom().Group(line, 1);
   return WeaponBracketed().Group(line, 1);
 }
 
@@ -78,18 +79,20 @@ std::string_view ExtractHitImpulse(std::string_view line) {
   return p.Group(line, 1);
 }
 
-bool IsCompositeShot(std::string_view hit_power, std::string_view weapon, bool hlsostav) {
+bool IsCompositeShot(std::string_view hit_power, std::string_view weapon,
+                     bool hlsostav) {
   if (!hlsostav) return false;
   static const Pattern p(R"((HIT=|HP\s)(\d+)\+\d)");
   const std::string_view parts = p.Group(hit_power, 2);
   if (parts.empty()) return false;
-  // "at least 2": skip leading zeros; any number of two or more digits is big enough.
+  // "at least 2": skip leading zeros; any number of two or more digits is big
+  // enough.
   std::size_t i = 0;
   while (i + 1 < parts.size() && parts[i] == '0') ++i;
   const std::string_view n = parts.substr(i);
   if (n.size() == 1 && n[0] < '2') return false;
-  for (const char* w : {"mp_wpn_bm16", "mp_wpn_toz34", "mp_wpn_wincheaster1300", "mp_wpn_spas12",
-                        "mp_wpn_protecta", "grenade"}) {
+  for (const char* w : {"mp_wpn_bm16", "mp_wpn_toz34", "mp_wpn_wincheaster1300",
+                        "mp_wpn_spas12", "mp_wpn_protecta", "grenade"}) {
     if (Contains(weapon, w)) return false;
   }
   return true;
@@ -101,7 +104,9 @@ std::string_view ScanKiller(std::string_view line, int dialect) {
   return p.Group(line, 1);
 }
 
-std::string_view ScanVictim(std::string_view line) { return ExtractVictim(line); }
+std::string_view ScanVictim(std::string_view line) {
+  return ExtractVictim(line);
+}
 
 std::string_view ScanWeapon(std::string_view line) { return WeaponOf(line); }
 

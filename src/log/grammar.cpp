@@ -31,7 +31,8 @@ std::string_view StripConsoleMarkers(std::string_view line, bool hit_line) {
   if (StartsWith(line, "# srv: # ")) line.remove_prefix(9);
   if (StartsWith(line, "# srv: = ")) line.remove_prefix(9);
   for (const std::string_view marker : {"& ", "# ", "= ", "- "}) {
-    if (StartsWith(line, marker) && !MarkerIsNick(line, hit_line)) line.remove_prefix(2);
+    if (StartsWith(line, marker) && !MarkerIsNick(line, hit_line))
+      line.remove_prefix(2);
   }
   return line;
 }
@@ -44,12 +45,14 @@ LineClass ClassifyLine(std::string_view line) {
 
 bool IsSpecialKillLine(std::string_view line) {
   if (Contains(line, "killed") &&
-      (Contains(line, "в голову") || Contains(line, "himself") || Contains(line, "with_eyeshot") ||
-       Contains(line, "от Нож") || Contains(line, "Граната Ф"))) {
+      (Contains(line, "в голову") || Contains(line, "himself") ||
+       Contains(line, "with_eyeshot") || Contains(line, "от Нож") ||
+       Contains(line, "Граната Ф"))) {
     return true;
   }
-  return Contains(line, "died from bleeding") || Contains(line, " by anomaly") ||
-         Contains(line, " by radiation") || Contains(line, "отНож");
+  return Contains(line, "died from bleeding") ||
+         Contains(line, " by anomaly") || Contains(line, " by radiation") ||
+         Contains(line, "отНож");
 }
 
 std::optional<int> ParseBuildLine(std::string_view line) {
@@ -74,7 +77,9 @@ std::string_view SignatureStamp(std::string_view line1) {
   std::size_t end = 0;
   for (int chars = 0; chars < 23 && end < rest.size(); ++chars) {
     ++end;
-    while (end < rest.size() && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) ++end;
+    while (end < rest.size() &&
+           (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80)
+      ++end;
   }
   return rest.substr(0, end);
 }
@@ -87,7 +92,12 @@ std::string_view HashToken(std::string_view line) {
 std::string MakeIdentityLine(std::string_view nick, std::string_view hash) {
   std::string s;
   s.reserve(nick.size() + hash.size() + 19);
-  s.append("(name: ").append(nick).append("), ").append("(hash: ").append(hash).append(");");
+  s.append("(name: ")
+      .append(nick)
+      .append("), ")
+      .append("(hash: ")
+      .append(hash)
+      .append(");");
   return s;
 }
 

@@ -13,28 +13,31 @@ namespace vigilog {
 // order on the working copy (kill lines lose their console markers, and the
 // tests after that see the shortened line).
 struct LineClass {
-  bool build = false;     // 1: holds "'xrCore' build" (the pattern is applied by ParseBuildLine)
-  bool connect = false;   // 2
-  int hit_dialect = 0;    // 3: 1 or 2 when a hit line
-  std::string_view hit_line;  // its stored form (markers removed, nick markers kept)
-  int him_dialect = 0;    // 4: 3 or 4 when a kill line with hit impulse
+  bool build = false;    // 1: holds "'xrCore' build" (the pattern is applied by
+                         // ParseBuildLine)
+  bool connect = false;  // 2
+  int hit_dialect = 0;   // 3: 1 or 2 when a hit line
+  std::string_view
+      hit_line;         // its stored form (markers removed, nick markers kept)
+  int him_dialect = 0;  // 4: 3 or 4 when a kill line with hit impulse
   std::string_view him_line;
-  bool dst = false;       // 5: kill line with distance (dialect 5)
+  bool dst = false;  // 5: kill line with distance (dialect 5)
   std::string_view dst_line;
-  bool blocked = false;   // 6
-  bool session = false;   // 7
-  bool chat = false;      // 8
-  bool banned = false;    // 9
-  bool special = false;   // 10
-  std::string_view line;  // the working copy after all removals (kinds 6 to 10 store it)
+  bool blocked = false;  // 6
+  bool session = false;  // 7
+  bool chat = false;     // 8
+  bool banned = false;   // 9
+  bool special = false;  // 10
+  std::string_view
+      line;  // the working copy after all removals (kinds 6 to 10 store it)
 };
 
 // Runs the ten kind tests on `line`; views in the result point into `line`.
 LineClass ClassifyLine(std::string_view line);
 
 // Console-marker removal of a kill line: `hit_line` selects the exceptions of
-// kind 3 ("& [mp_wpn_" ...), otherwise those of kinds 4 and 5 ("& killed by" ...).
-// The result is a suffix of `line`.
+// kind 3 ("& [mp_wpn_" ...), otherwise those of kinds 4 and 5 ("& killed by"
+// ...). The result is a suffix of `line`.
 std::string_view StripConsoleMarkers(std::string_view line, bool hit_line);
 
 // Special-kill markers (kind 10).
@@ -57,10 +60,15 @@ std::string MakeIdentityLine(std::string_view nick, std::string_view hash);
 
 // Fields of a session line (the answer to "sv_listplayers") or identity line;
 // empty when the pattern does not match.
-std::string_view SessionNick(std::string_view line);  // "\(name(\s)?\:\s([^\s]+)\)\,\s", group 2
-std::string_view SessionId(std::string_view line);    // "session[\s\_]id(\s)?\:\s([\d]+).+", group 2
-std::string_view SessionHash(std::string_view line);  // "hash(\s)?\:\s([a-z\d]+)", group 2
-std::string_view SessionIp(std::string_view line);    // "ip\:\s(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})", group 1
-std::string_view SessionPing(std::string_view line);  // "ping\:\s(\d{1,4})", group 1
+std::string_view SessionNick(
+    std::string_view line);  // "\(name(\s)?\:\s([^\s]+)\)\,\s", group 2
+std::string_view SessionId(
+    std::string_view line);  // "session[\s\_]id(\s)?\:\s([\d]+).+", group 2
+std::string_view SessionHash(
+    std::string_view line);  // "hash(\s)?\:\s([a-z\d]+)", group 2
+std::string_view SessionIp(std::string_view line);  // "ip\:\s(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})",
+                                                    // group 1
+std::string_view SessionPing(
+    std::string_view line);  // "ping\:\s(\d{1,4})", group 1
 
 }  // namespace vigilog

@@ -1,5 +1,6 @@
 // The hash set in front of PlayerNames: texts already seen, byte for byte,
-// so that the collation only ever sees each distinct text once. Internal to log/.
+// so that the collation only ever sees each distinct text once. Internal to
+// log/.
 #pragma once
 
 #include <cstdint>

@@ -28,16 +28,19 @@ struct Partial {
   std::vector<std::uint64_t> line_starts;
   std::vector<std::uint32_t> line_lengths;
   std::vector<std::string_view> kill, session, chat, ban, special;
-  std::vector<std::string_view> names;  // distinct (byte for byte), first seen first
-  std::vector<std::pair<std::string_view, std::string_view>> identities;  // killer, hash
-  int kill_format = 0;                  // of the last kill line; 0: none
-  std::optional<int> game_build;        // of the last build line
+  std::vector<std::string_view>
+      names;  // distinct (byte for byte), first seen first
+  std::vector<std::pair<std::string_view, std::string_view>>
+      identities;                 // killer, hash
+  int kill_format = 0;            // of the last kill line; 0: none
+  std::optional<int> game_build;  // of the last build line
   bool stopped = false;
 };
 
 class Worker {
  public:
-  Worker(const char* base, bool signed_log, Partial& out) : base_(base), signed_(signed_log), out_(out) {}
+  Worker(const char* base, bool signed_log, Partial& out)
+      : base_(base), signed_(signed_log), out_(out) {}
 
   // Classifies the lines of [begin, end); `progress` (may be empty) gets the
   // share done of this range.
@@ -55,7 +58,10 @@ class Worker {
       AddIndex(static_cast<std::uint64_t>(p - base_), line.size());
       if (hits.mask != 0) Handle(line, hits);
       if (line_end < end) {
-        p = line_end + ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n') ? 2 : 1);
+        p = line_end +
+            ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n')
+                 ? 2
+                 : 1);
       } else {
         p = end;
       }
@@ -65,7 +71,8 @@ class Worker {
           out_.stopped = true;
           return;
         }
-        if (progress) progress(static_cast<double>(p - begin) / static_cast<double>(range));
+        if (progress)
+          progress(static_cast<double>(p - begin) / static_cast<double>(range));
       }
     }
   }
@@ -142,7 +149,8 @@ template <typename T>
 void Reserve(std::vector<T>& v, double count) {
   v.reserve(static_cast<std::size_t>(count) + 64);
   // Big stores fill hundreds of megabytes of fresh memory.
-  if (v.capacity() * sizeof(T) >= (std::size_t{8} << 20)) AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+  if (v.capacity() * sizeof(T) >= (std::size_t{8} << 20))
+    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
 // Room for a share of the whole log, judged from how its first lines filled
@@ -178,7 +186,8 @@ std::size_t SplitPoint(std::string_view text) {
   std::size_t i = text.size() / 2;
   while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
   if (i >= text.size()) return text.size();
-  if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return i + 2;
+  if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    return i + 2;
   return i + 1;
 }
 
@@ -194,9 +203,15 @@ LoadResult ReadError(std::string message) {
 std::string EditionText(int game_build, bool by_hand) {
   const char* name = nullptr;
   switch (game_build) {
-    case 3312: name = "Тень Чернобыля"; break;
-    case 3795: name = "Чистое Небо"; break;
-    case 3967: name = "Зов Припяти"; break;
+    case 3312:
+      name = "Тень Чернобыля";
+      break;
+    case 3795:
+      name = "Чистое Небо";
+      break;
+    case 3967:
+      name = "Зов Припяти";
+      break;
     default:
       return "Неизвестная игра (build " + std::to_string(game_build) + ")";
   }
@@ -207,18 +222,21 @@ std::string EditionText(int game_build, bool by_hand) {
 std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path) {
   const std::string name = PathText(path.filename());
   const std::size_t dot = name.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string ext =
+      dot == std::string::npos ? std::string() : name.substr(dot);
   if (ext == ".log" || ext == ".txt") return std::nullopt;
   LoadResult r;
   r.status = LoadStatus::kWrongExtension;
   r.message_title = "Неверный файл";
-  r.message = "Выбранный файл имеет расширение '" + ext + "' и не является логом.\r" +
+  r.message = "Выбранный файл имеет расширение '" + ext +
+              "' и не является логом.\r" +
               "Выберите файл с расширением '.log' или '.txt'";
   return r;
 }
 
 LoadResult OpenFileLog(const LoadRequest& request) {
-  if (auto refused = CheckLogExtension(request.path)) return std::move(*refused);
+  if (auto refused = CheckLogExtension(request.path))
+    return std::move(*refused);
 
   auto report = [&](double f) {
     if (request.progress) request.progress(f);
@@ -228,8 +246,9 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     auto text = std::make_shared<LogText>();
     std::string error;
     // Reading takes about a third of the pass, classifying the rest.
-    if (!ReadLogFile(request.path, text->utf8, error,
-                     [&](double f) { report(f / 3); }, request.stop)) {
+    if (!ReadLogFile(
+            request.path, text->utf8, error, [&](double f) { report(f / 3); },
+            request.stop)) {
       if (request.stop && request.stop->load()) {
         LoadResult r;
         r.status = LoadStatus::kStopped;
@@ -239,13 +258,19 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     }
 
     const std::string_view all(text->utf8);
-    const std::string_view line1 = all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
+    const std::string_view line1 =
+        all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
     const bool signed_log = !all.empty() && IsSignedLogHeader(line1);
 
     // Two halves on two threads when there is enough to share.
-    int threads = request.threads > 0 ? request.threads
-                                      : static_cast<int>(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
-    const std::size_t split = threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all) : all.size();
+    int threads =
+        request.threads > 0
+            ? request.threads
+            : static_cast<int>(std::min(
+                  2u, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t split =
+        threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all)
+                                                             : all.size();
     Partial first, second;
     {
       // A look at the first lines sizes the stores for the whole log.
@@ -254,11 +279,15 @@ LoadResult OpenFileLog(const LoadRequest& request) {
         std::size_t end = kSample;
         while (end < all.size() && all[end] != '\n' && all[end] != '\r') ++end;
         Partial sample;
-        Worker(all.data(), signed_log, sample).Run(all.data(), all.data() + end, {}, nullptr);
-        const double whole = static_cast<double>(all.size()) / static_cast<double>(end);
-        ReserveLike(first, sample, whole);  // the first half takes the second in, too
-        ReserveLike(second, sample, whole * static_cast<double>(all.size() - split) /
-                                        static_cast<double>(all.size()));
+        Worker(all.data(), signed_log, sample)
+            .Run(all.data(), all.data() + end, {}, nullptr);
+        const double whole =
+            static_cast<double>(all.size()) / static_cast<double>(end);
+        ReserveLike(first, sample,
+                    whole);  // the first half takes the second in, too
+        ReserveLike(second, sample,
+                    whole * static_cast<double>(all.size() - split) /
+                        static_cast<double>(all.size()));
       }
     }
     Worker w1(all.data(), signed_log, first);
@@ -275,8 +304,9 @@ LoadResult OpenFileLog(const LoadRequest& request) {
       });
     }
     try {
-      w1.Run(all.data(), all.data() + split, [&](double f) { report(1.0 / 3 + f * 2 / 3); },
-             request.stop);
+      w1.Run(
+          all.data(), all.data() + split,
+          [&](double f) { report(1.0 / 3 + f * 2 / 3); }, request.stop);
     } catch (...) {
       if (helper.joinable()) helper.join();
       throw;
@@ -305,15 +335,19 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     log.chat_lines = std::move(first.chat);
     log.ban_lines = std::move(first.ban);
     log.special_kill_lines = std::move(first.special);
-    log.kill_format = second.kill_format ? second.kill_format
+    log.kill_format = second.kill_format  ? second.kill_format
                       : first.kill_format ? first.kill_format
                                           : request.kill_format;
-    const std::optional<int> build_line = second.game_build ? second.game_build : first.game_build;
+    const std::optional<int> build_line =
+        second.game_build ? second.game_build : first.game_build;
     log.game_build = build_line ? *build_line : request.game_build;
     log.signed_log = signed_log;
-    if (signed_log) log.signature_date = "Дата создания:" + std::string(SignatureStamp(line1));
+    if (signed_log)
+      log.signature_date =
+          "Дата создания:" + std::string(SignatureStamp(line1));
 
-    // PlayerNames: every distinct text once, in first-seen order, to the collation.
+    // PlayerNames: every distinct text once, in first-seen order, to the
+    // collation.
     const Collator collator(request.collation_locale);
     {
       std::vector<std::string_view> names = std::move(first.names);
@@ -324,7 +358,8 @@ LoadResult OpenFileLog(const LoadRequest& request) {
       }
       log.player_names = CollatedUnique(collator, std::move(names));
       // Extractors that found nothing added the empty text; it goes now.
-      std::erase_if(log.player_names, [](std::string_view s) { return s.empty(); });
+      std::erase_if(log.player_names,
+                    [](std::string_view s) { return s.empty(); });
     }
 
     if (signed_log) {
@@ -337,7 +372,8 @@ LoadResult OpenFileLog(const LoadRequest& request) {
       }
       std::vector<std::string_view> order(pool.begin(), pool.end());
       order = CollatedUnique(collator, std::move(order));
-      auto lines = std::make_shared<std::vector<std::string>>(order.begin(), order.end());
+      auto lines = std::make_shared<std::vector<std::string>>(order.begin(),
+                                                              order.end());
       log.session_lines.assign(lines->begin(), lines->end());
       log.identity_lines = std::move(lines);
     } else {
@@ -349,13 +385,17 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     if (log.kill_format != 0) {
       result.list_name.reserve(log.player_names.size() + 1);
       result.list_name.push_back(kAllPlayers);
-      result.list_name.insert(result.list_name.end(), log.player_names.begin(), log.player_names.end());
+      result.list_name.insert(result.list_name.end(), log.player_names.begin(),
+                              log.player_names.end());
       result.list_name2 = log.player_names;
       result.list_name_selected = 0;
       for (std::size_t i = 0; i < result.list_name.size(); ++i) {
-        if (result.list_name[i] == request.reselect_nick) result.list_name_selected = static_cast<int>(i);
+        if (result.list_name[i] == request.reselect_nick)
+          result.list_name_selected = static_cast<int>(i);
       }
-      result.nick_caption = "Ники игроков (" + std::to_string(result.list_name.size() - 1) + " чел.)";
+      result.nick_caption = "Ники игроков (" +
+                            std::to_string(result.list_name.size() - 1) +
+                            " чел.)";
       result.all_frags_enabled = true;
     } else {
       result.list_name = {kUnknownController};
@@ -365,7 +405,8 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     }
 
     // The edition.
-    bool by_hand = !build_line && request.game_build != 0 && request.game_build_by_hand;
+    bool by_hand =
+        !build_line && request.game_build != 0 && request.game_build_by_hand;
     if (log.game_build == 0) {
       const EditionSettings& s = request.edition;
       if (s.showgame) {

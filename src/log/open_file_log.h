@@ -70,7 +70,7 @@ enum class LoadStatus {
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
   std::string message_title;  // "Неверный файл" for kWrongExtension
-  std::string message;        // exact text of the message (CR between sentences)
+  std::string message;  // exact text of the message (CR between sentences)
 
   // Everything below is filled only for kOk.
   ParsedLog log;  // the new store; the caller swaps it in
@@ -82,7 +82,7 @@ struct LoadResult {
   std::vector<std::string_view> list_name;
   std::vector<std::string_view> list_name2;
   int list_name_selected = -1;  // index in list_name; -1: none selected
-  std::string nick_caption;     // "Ники игроков (N чел.)" or "Ники игроков"
+  std::string nick_caption;  // "Ники игроков (N чел.)" or "Ники игроков"
   bool all_frags_enabled = false;  // "Все фраги" becomes enabled
   bool save_disabled = false;      // "Сохранить" becomes disabled
 

@@ -58,8 +58,9 @@ Pattern::Pattern(std::string_view perl) {
   const std::string expanded = ExpandBlankClass(perl);
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expanded.data()),
-                                   expanded.size(), 0, &error, &offset, nullptr);
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expanded.data()),
+                    expanded.size(), 0, &error, &offset, nullptr);
   if (code == nullptr) {
     PCRE2_UCHAR text[256];
     pcre2_get_error_message(error, text, sizeof text);
@@ -74,11 +75,13 @@ Pattern::Pattern(std::string_view perl) {
 
 Pattern::~Pattern() { pcre2_code_free(static_cast<pcre2_code*>(code_)); }
 
-bool Pattern::Run(std::string_view subject, std::size_t* ovector, int pairs) const {
+bool Pattern::Run(std::string_view subject, std::size_t* ovector,
+                  int pairs) const {
   auto* code = static_cast<pcre2_code*>(code_);
   pcre2_match_data* md = MatchData();
   // string_view::data() of an empty view may be null; PCRE2 wants a pointer.
-  const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
+  const auto* s =
+      reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
   int rc = pcre2_match(code, s, subject.size(), 0, 0, md, nullptr);
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
     // A very long line can outgrow the JIT stack; the interpreter keeps its

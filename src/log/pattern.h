@@ -23,7 +23,8 @@ class Pattern {
   bool Matches(std::string_view subject) const;
 
  private:
-  // Offsets of the match, or false. `ovector` holds at least 2*(group+1) entries.
+  // Offsets of the match, or false. `ovector` holds at least 2*(group+1)
+  // entries.
   bool Run(std::string_view subject, std::size_t* ovector, int pairs) const;
   void* code_;  // pcre2_code_8
 };

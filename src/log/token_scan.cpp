@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
 #define VIGILOG_SCAN_SSSE3 1
 #include <immintrin.h>
 #else
@@ -88,17 +89,23 @@ struct Tables {
     for (int t = 0; t < kTokenCount; ++t) {
       const TokenDef& def = kTokens[t];
       const auto a = static_cast<unsigned char>(def.anchor);
-      if (bucket_of[a] == 0) bucket_of[a] = static_cast<std::uint8_t>(bucket_count++);
+      if (bucket_of[a] == 0)
+        bucket_of[a] = static_cast<std::uint8_t>(bucket_count++);
       Bucket& b = buckets[bucket_of[a]];
-      Candidate c{def.text.data(), static_cast<std::uint8_t>(def.text.size()),
-                  static_cast<std::uint8_t>(def.text.find(def.anchor)), static_cast<std::uint8_t>(t),
-                  0, 0};
+      Candidate c{def.text.data(),
+                  static_cast<std::uint8_t>(def.text.size()),
+                  static_cast<std::uint8_t>(def.text.find(def.anchor)),
+                  static_cast<std::uint8_t>(t),
+                  0,
+                  0};
       const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
       std::memcpy(&c.head, def.text.data(), n);
-      const unsigned char mask_bytes[4] = {0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
-                                           static_cast<unsigned char>(n > 2 ? 0xFF : 0),
-                                           static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
-      std::memcpy(&c.head_mask, mask_bytes, 4);  // the same byte order as the loads
+      const unsigned char mask_bytes[4] = {
+          0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
+          static_cast<unsigned char>(n > 2 ? 0xFF : 0),
+          static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
+      std::memcpy(&c.head_mask, mask_bytes,
+                  4);  // the same byte order as the loads
       b.candidates[b.count++] = c;
     }
     // One class bit per high nibble in use; eight bits, so the ninth and
@@ -106,9 +113,11 @@ struct Tables {
     int next_bit = 0;
     for (int hi = 0; hi < 16; ++hi) {
       bool used = false;
-      for (int lo = 0; lo < 16; ++lo) used = used || bucket_of[hi * 16 + lo] != 0;
+      for (int lo = 0; lo < 16; ++lo)
+        used = used || bucket_of[hi * 16 + lo] != 0;
       if (!used) continue;
-      const std::uint8_t bit = static_cast<std::uint8_t>(1u << std::min(next_bit++, 7));
+      const std::uint8_t bit =
+          static_cast<std::uint8_t>(1u << std::min(next_bit++, 7));
       hi_nibble[hi] |= bit;
       for (int lo = 0; lo < 16; ++lo) {
         if (bucket_of[hi * 16 + lo] != 0) lo_nibble[lo] |= bit;
@@ -123,8 +132,9 @@ const Tables& GetTables() {
 }
 
 bool Excluded(const TokenHits& h, std::size_t from) {
-  return h.Has(kExMeshes, from) || h.Has(kExBreakable, from) || h.Has(kExLvRad, from) ||
-         h.Has(kExLevelPrefix, from) || h.Has(kExPhysic, from);
+  return h.Has(kExMeshes, from) || h.Has(kExBreakable, from) ||
+         h.Has(kExLvRad, from) || h.Has(kExLevelPrefix, from) ||
+         h.Has(kExPhysic, from);
 }
 
 }  // namespace
@@ -132,8 +142,8 @@ bool Excluded(const TokenHits& h, std::size_t from) {
 namespace {
 
 // Compares the candidates of bucket `b` around the anchor at `p`.
-inline void CheckBucket(const Tables& t, std::uint8_t b, const char* p, const char* begin,
-                        const char* end, TokenHits& hits) {
+inline void CheckBucket(const Tables& t, std::uint8_t b, const char* p,
+                        const char* begin, const char* end, TokenHits& hits) {
   const Bucket& bucket = t.buckets[b];
   for (int i = 0; i < bucket.count; ++i) {
     const Candidate& c = bucket.candidates[i];
@@ -158,8 +168,8 @@ inline void CheckBucket(const Tables& t, std::uint8_t b, const char* p, const ch
   }
 }
 
-const char* ScanFrom(const Tables& t, const char* p, const char* begin, const char* end,
-                     TokenHits& hits) {
+const char* ScanFrom(const Tables& t, const char* p, const char* begin,
+                     const char* end, TokenHits& hits) {
   for (; p < end; ++p) {
     const std::uint8_t b = t.bucket_of[static_cast<unsigned char>(*p)];
     if (b == 0) continue;
@@ -173,17 +183,23 @@ const char* ScanFrom(const Tables& t, const char* p, const char* begin, const ch
 // Sixteen bytes at a time: two nibble lookups (pshufb) tell which bytes may
 // be anchors or line ends; only those go through the exact table. Most bytes
 // of a log are neither, so this skips them about ten times faster.
-__attribute__((target("ssse3"))) const char* ScanSsse3(const Tables& t, const char* begin,
-                                                       const char* end, TokenHits& hits) {
-  const __m128i lo_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo_nibble));
-  const __m128i hi_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi_nibble));
+__attribute__((target("ssse3"))) const char* ScanSsse3(const Tables& t,
+                                                       const char* begin,
+                                                       const char* end,
+                                                       TokenHits& hits) {
+  const __m128i lo_table =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo_nibble));
+  const __m128i hi_table =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi_nibble));
   const __m128i low4 = _mm_set1_epi8(0x0F);
   const char* p = begin;
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i lo = _mm_shuffle_epi8(lo_table, _mm_and_si128(v, low4));
-    const __m128i hi = _mm_shuffle_epi8(hi_table, _mm_and_si128(_mm_srli_epi16(v, 4), low4));
-    const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(lo, hi), _mm_setzero_si128());
+    const __m128i hi =
+        _mm_shuffle_epi8(hi_table, _mm_and_si128(_mm_srli_epi16(v, 4), low4));
+    const __m128i none =
+        _mm_cmpeq_epi8(_mm_and_si128(lo, hi), _mm_setzero_si128());
     unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(none)) & 0xFFFFu;
     while (mask != 0) {
       const char* q = p + __builtin_ctz(mask);
@@ -225,12 +241,14 @@ LineClass Decide(std::string_view line, const TokenHits& h) {
     out.hit_line = StripConsoleMarkers(line, /*hit_line=*/true);
     cut = line.size() - out.hit_line.size();
   }
-  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kHimEq, cut) && !Excluded(h, cut)) {
+  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kHimEq, cut) &&
+      !Excluded(h, cut)) {
     out.him_dialect = h.Has(kBtEq, cut) ? 3 : 4;
     out.him_line = StripConsoleMarkers(line.substr(cut), /*hit_line=*/false);
     cut = line.size() - out.him_line.size();
   }
-  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kDstEq, cut) && !Excluded(h, cut)) {
+  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kDstEq, cut) &&
+      !Excluded(h, cut)) {
     out.dst = true;
     out.dst_line = StripConsoleMarkers(line.substr(cut), /*hit_line=*/false);
     cut = line.size() - out.dst_line.size();
@@ -240,11 +258,12 @@ LineClass Decide(std::string_view line, const TokenHits& h) {
   out.session = h.Has(kSessionId, cut) || h.Has(kSessionUnderscoreId, cut);
   out.chat = h.Has(kChat, cut);
   out.banned = h.Has(kBannedBy, cut);
-  out.special = (h.Has(kKilled, cut) &&
-                 (h.Has(kHead, cut) || h.Has(kHimself, cut) || h.Has(kEyeshot, cut) ||
-                  h.Has(kKnife, cut) || h.Has(kGrenade, cut))) ||
-                h.Has(kBleeding, cut) || h.Has(kAnomaly, cut) || h.Has(kRadiation, cut) ||
-                h.Has(kKnifeNoBlank, cut);
+  out.special =
+      (h.Has(kKilled, cut) &&
+       (h.Has(kHead, cut) || h.Has(kHimself, cut) || h.Has(kEyeshot, cut) ||
+        h.Has(kKnife, cut) || h.Has(kGrenade, cut))) ||
+      h.Has(kBleeding, cut) || h.Has(kAnomaly, cut) || h.Has(kRadiation, cut) ||
+      h.Has(kKnifeNoBlank, cut);
   return out;
 }
 

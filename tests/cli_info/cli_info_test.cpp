@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "text/cp1251.h"
 
@@ -38,9 +37,11 @@ std::string ReadFile(const fs::path& p) {
 class CliInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vigilog_cli_info_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("vigilog_cli_info_" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "config");
   }
@@ -55,12 +56,15 @@ class CliInfoTest : public ::testing::Test {
     return p;
   }
 
-  void Options(const std::string& body) { Write("config/options.ini", "[options]\r\n" + body); }
+  void Options(const std::string& body) {
+    Write("config/options.ini", "[options]\r\n" + body);
+  }
 
   // Runs vigilog-cli with --config-dir set to the test's own folder.
   CliRun Cli(const std::vector<std::string>& args) {
     // A fixed locale, so that the collation order of the players is known.
-    std::string cmd = "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
+    std::string cmd =
+        "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
     bool config = true;
     for (const auto& a : args) config = config && a != "--no-config";
     if (config) cmd += " --config-dir '" + (dir_ / "config").string() + "'";
@@ -91,9 +95,11 @@ std::string ClearSkyLog() {
       "'xrCore' build 3795, Sep 16 2008\r\n"
       "Raven connected\r\n"
       "Мишка connected\r\n"
-      "# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+      "# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 "
+      "AP=0.10 "
       "HIM=120.00\r\n"
-      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: 45)\r\n"
+      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: "
+      "45)\r\n"
       "Чат: Raven: привет\r\n"
       "Raven banned by admin\r\n"
       "Raven killed by Wolf_77 в голову\r\n");
@@ -127,18 +133,21 @@ TEST_F(CliInfoTest, JsonHasTheContractFieldsInOrder) {
   const auto doc = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> keys;
   for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"path", "game_build", "edition", "kill_format",
-                                            "signed", "signature_date", "counts", "players"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "path", "game_build", "edition", "kill_format", "signed",
+                      "signature_date", "counts", "players"}));
   EXPECT_EQ(doc["path"], log.string());
   EXPECT_EQ(doc["game_build"], 3795);
   EXPECT_EQ(doc["edition"], "Чистое Небо (build 3795)");
   EXPECT_EQ(doc["kill_format"], 3);
   EXPECT_EQ(doc["signed"], false);
   EXPECT_EQ(doc["signature_date"], "");
-  EXPECT_EQ(doc["counts"],
-            nlohmann::ordered_json::parse(
-                R"({"kill": 1, "session": 1, "chat": 1, "ban": 1, "special": 1})"));
-  // PlayerNames follows the user's collation; whatever the locale, all three are there.
+  EXPECT_EQ(
+      doc["counts"],
+      nlohmann::ordered_json::parse(
+          R"({"kill": 1, "session": 1, "chat": 1, "ban": 1, "special": 1})"));
+  // PlayerNames follows the user's collation; whatever the locale, all three
+  // are there.
   EXPECT_EQ(doc["players"].size(), 3u);
 }
 
@@ -151,20 +160,24 @@ TEST_F(CliInfoTest, SeveralLogsGiveAnArray) {
   ASSERT_TRUE(doc.is_array());
   ASSERT_EQ(doc.size(), 2u);
   EXPECT_EQ(doc[1]["kill_format"], 0);
-  EXPECT_EQ(doc[1]["players"], nlohmann::json::array());  // no controller: list not shown
+  EXPECT_EQ(doc[1]["players"],
+            nlohmann::json::array());  // no controller: list not shown
 }
 
 TEST_F(CliInfoTest, SignedLog) {
-  const fs::path log = Write(
-      "signed.log", "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----\r\n"
-                    "b killed by Wolf [hash:0123456789abcdef0123456789abcdef] HIT=0.5 HIM=1.0\r\n"
-                    "(name: x), (session id: 1)\r\n");
+  const fs::path log =
+      Write("signed.log",
+            "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----\r\n"
+            "b killed by Wolf [hash:0123456789abcdef0123456789abcdef] HIT=0.5 "
+            "HIM=1.0\r\n"
+            "(name: x), (session id: 1)\r\n");
   const CliRun r = Cli({"--json", "info", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["signed"], true);
   EXPECT_EQ(doc["signature_date"], "Дата создания:2024.05.01 12:30:45.123");
-  EXPECT_EQ(doc["counts"]["session"], 1);  // the identity line, not the session line
+  EXPECT_EQ(doc["counts"]["session"],
+            1);  // the identity line, not the session line
 }
 
 TEST_F(CliInfoTest, RefusedAndUnreadableLogsExitWithOne) {
@@ -172,14 +185,17 @@ TEST_F(CliInfoTest, RefusedAndUnreadableLogsExitWithOne) {
   CliRun r = Cli({"info", wrong.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Выбранный файл имеет расширение '.TXT' и не является логом.\n"
-                       "Выберите файл с расширением '.log' или '.txt'"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("Выбранный файл имеет расширение '.TXT' и не является логом.\n"
+                 "Выберите файл с расширением '.log' или '.txt'"),
+      std::string::npos)
       << r.err;
 
   r = Cli({"info", (dir_ / "missing.log").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(std::generic_category().message(ENOENT)), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(std::generic_category().message(ENOENT)),
+            std::string::npos)
+      << r.err;
 
   // One bad log among good ones: the good ones are still reported.
   const fs::path good = Write("good.log", ClearSkyLog());
@@ -190,7 +206,10 @@ TEST_F(CliInfoTest, RefusedAndUnreadableLogsExitWithOne) {
 
 TEST_F(CliInfoTest, WrongUsageExitsWithTwo) {
   EXPECT_EQ(Cli({"info"}).status, 2);
-  EXPECT_EQ(Cli({"--edition", "stalker", "info", Write("a.log", "x\n").string()}).status, 2);
+  EXPECT_EQ(
+      Cli({"--edition", "stalker", "info", Write("a.log", "x\n").string()})
+          .status,
+      2);
   EXPECT_EQ(Cli({"info", "--bogus", Write("b.log", "x\n").string()}).status, 2);
 }
 
@@ -207,12 +226,25 @@ TEST_F(CliInfoTest, EditionOfALogWithoutBuildLine) {
   const Case cases[] = {
       // showgame is on by default: the CLI cannot ask, so it warns.
       {"default_settings", "", {}, 0, "Неизвестная игра (build 0)", true},
-      {"edition_flag", "", {"--edition", "cs"}, 3795, "Чистое Небо (ручн. выб.)", false},
-      {"default_edition", "showgame=0\r\ndefcop=1\r\n", {}, 3967, "Зов Припяти (ручн. выб.)",
+      {"edition_flag",
+       "",
+       {"--edition", "cs"},
+       3795,
+       "Чистое Небо (ручн. выб.)",
+       false},
+      {"default_edition",
+       "showgame=0\r\ndefcop=1\r\n",
+       {},
+       3967,
+       "Зов Припяти (ручн. выб.)",
        false},
       // --edition wins over the settings' default edition.
-      {"flag_wins", "showgame=0\r\ndefcop=1\r\n", {"--edition", "soc"}, 3312,
-       "Тень Чернобыля (ручн. выб.)", false},
+      {"flag_wins",
+       "showgame=0\r\ndefcop=1\r\n",
+       {"--edition", "soc"},
+       3312,
+       "Тень Чернобыля (ручн. выб.)",
+       false},
   };
   for (const Case& c : cases) {
     Options(c.options);
@@ -224,9 +256,12 @@ TEST_F(CliInfoTest, EditionOfALogWithoutBuildLine) {
     const auto doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["game_build"], c.build) << c.name;
     EXPECT_EQ(doc["edition"], c.edition) << c.name;
-    EXPECT_EQ(r.err.find("--edition") != std::string::npos, c.warns) << c.name << r.err;
-    if (c.warns) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(ReadFile(dir_ / "config/options.ini"), before) << c.name;  // no setting changes
+    EXPECT_EQ(r.err.find("--edition") != std::string::npos, c.warns)
+        << c.name << r.err;
+    if (c.warns)
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(ReadFile(dir_ / "config/options.ini"), before)
+        << c.name;  // no setting changes
   }
 }
 
@@ -234,7 +269,8 @@ TEST_F(CliInfoTest, BuildLineWinsOverTheEditionFlag) {
   const fs::path log = Write("server.log", ClearSkyLog());
   const CliRun r = Cli({"--json", "--edition", "soc", "info", log.string()});
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(nlohmann::json::parse(r.out)["edition"], "Чистое Небо (build 3795)");
+  EXPECT_EQ(nlohmann::json::parse(r.out)["edition"],
+            "Чистое Небо (build 3795)");
 }
 
 TEST_F(CliInfoTest, EmptyAndBinaryLogs) {

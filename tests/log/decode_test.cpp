@@ -41,16 +41,29 @@ TEST(DecodeTest, Encodings) {
       {"cp1251_0x98", "a\x98", "a\xC2\x98"},
       {"utf8_without_mark", "Чат: привет", "Чат: привет"},
       {"utf8_mark", "\xEF\xBB\xBFЧат", "Чат"},
-      {"utf8_mark_invalid", "\xEF\xBB\xBF" "a\xFF" "b\xD0", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
-      {"utf8_mark_overlong", "\xEF\xBB\xBF\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"utf8_mark_invalid",
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b\xD0",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
+      {"utf8_mark_overlong", "\xEF\xBB\xBF\xC0\xAF",
+       "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"utf16le", Utf16(u"Чат x", true, true), "Чат x"},
       {"utf16be", Utf16(u"Чат x", false, true), "Чат x"},
       {"utf16_pair", Utf16(u"\U0001F600", true, true), "\xF0\x9F\x98\x80"},
-      {"utf16_lone_surrogate", Utf16(u"a\xD800" "b", true, true), "a\xEF\xBF\xBD" "b"},
+      {"utf16_lone_surrogate",
+       Utf16(u"a\xD800"
+             "b",
+             true, true),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"utf16_odd_length", Utf16(u"ab", true, true) + "c", "ab\xEF\xBF\xBD"},
-      {"utf16_nul", Utf16(std::u16string(u"a\0b", 3), true, true), std::string("a\0b", 3)},
+      {"utf16_nul", Utf16(std::u16string(u"a\0b", 3), true, true),
+       std::string("a\0b", 3)},
       // One invalid sequence anywhere makes the whole file Windows-1251.
-      {"mixed_is_cp1251", "Чат " + Utf8ToCp1251("привет"), Cp1251ToUtf8("Чат " + Utf8ToCp1251("привет"))},
+      {"mixed_is_cp1251", "Чат " + Utf8ToCp1251("привет"),
+       Cp1251ToUtf8("Чат " + Utf8ToCp1251("привет"))},
       {"nul_bytes", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"empty", "", ""},
       {"mark_only", "\xEF\xBB\xBF", ""},
@@ -61,13 +74,15 @@ TEST(DecodeTest, Encodings) {
 }
 
 TEST(DecodeTest, DetectEncoding) {
-  EXPECT_EQ(DetectEncoding("abc"), LogEncoding::kCp1251);  // pure ASCII: either reads the same
+  EXPECT_EQ(DetectEncoding("abc"),
+            LogEncoding::kCp1251);  // pure ASCII: either reads the same
   EXPECT_EQ(DetectEncoding("абв"), LogEncoding::kUtf8);
   EXPECT_EQ(DetectEncoding(Utf8ToCp1251("абв")), LogEncoding::kCp1251);
   EXPECT_EQ(DetectEncoding("\xEF\xBB\xBF"), LogEncoding::kUtf8Bom);
   EXPECT_EQ(DetectEncoding("\xFF\xFE"), LogEncoding::kUtf16Le);
   EXPECT_EQ(DetectEncoding("\xFE\xFF"), LogEncoding::kUtf16Be);
-  EXPECT_EQ(DetectEncoding("\xD0"), LogEncoding::kCp1251);  // cut sequence at the end
+  EXPECT_EQ(DetectEncoding("\xD0"),
+            LogEncoding::kCp1251);  // cut sequence at the end
 }
 
 TEST(DecodeTest, LineEnds) {
@@ -101,18 +116,23 @@ TEST(ReadLogFileTest, CharactersAcrossBlocks) {
     const char* name;
     std::string bytes;
   };
-  std::string utf8_mark = "\xEF\xBB\xBF" + std::string(block - 4, 'x') + "Чат ж";
+  std::string utf8_mark =
+      "\xEF\xBB\xBF" + std::string(block - 4, 'x') + "Чат ж";
   std::string utf8_plain = std::string(block - 1, 'x') + "Чат\xE2\x82\xAC";
   std::string cp1251 = std::string(block - 1, 'x') + Utf8ToCp1251("Чат");
-  std::string utf16 = Utf16(std::u16string(block / 2 - 2, u'x') + u"Ж\U0001F600Ч", true, true);
-  const Case cases[] = {{"utf8_mark", utf8_mark}, {"utf8_plain", utf8_plain},
-                        {"cp1251", cp1251},       {"utf16", utf16},
+  std::string utf16 =
+      Utf16(std::u16string(block / 2 - 2, u'x') + u"Ж\U0001F600Ч", true, true);
+  const Case cases[] = {{"utf8_mark", utf8_mark},
+                        {"utf8_plain", utf8_plain},
+                        {"cp1251", cp1251},
+                        {"utf16", utf16},
                         {"utf16_odd", utf16 + "z"}};
   for (const Case& c : cases) {
     const auto path = dir.Write(std::string(c.name) + ".log", c.bytes);
     std::string utf8, error;
     std::vector<double> progress;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error, [&](double f) { progress.push_back(f); }))
+    ASSERT_TRUE(ReadLogFile(path, utf8, error,
+                            [&](double f) { progress.push_back(f); }))
         << c.name << ": " << error;
     EXPECT_TRUE(utf8 == DecodeLogBytes(c.bytes)) << c.name;
     EXPECT_TRUE(IsValidUtf8(utf8)) << c.name;
@@ -130,7 +150,8 @@ TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
   std::string cp1251;
   while (cp1251.size() < (std::size_t{66} << 20)) cp1251 += line;
   const std::string utf8_text = Cp1251ToUtf8(cp1251);
-  for (const std::string* bytes : {static_cast<const std::string*>(&cp1251), &utf8_text}) {
+  for (const std::string* bytes :
+       {static_cast<const std::string*>(&cp1251), &utf8_text}) {
     const auto path = dir.Write("big.log", *bytes);
     std::string utf8, error;
     ASSERT_TRUE(ReadLogFile(path, utf8, error)) << error;

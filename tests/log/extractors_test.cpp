@@ -26,11 +26,15 @@ TEST_P(ExtractorTest, ReturnsTheGroup) {
   EXPECT_EQ(c.extract(c.line), c.expected) << c.line;
 }
 
-const std::string kD1 = "Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10";
-const std::string kD2 = "Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10";
+const std::string kD1 =
+    "Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10";
+const std::string kD2 =
+    "Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10";
 const std::string kD3 =
-    "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=120.00";
-const std::string kD5 = "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 DST=35.20";
+    "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+    "HIM=120.00";
+const std::string kD5 =
+    "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 DST=35.20";
 
 auto Killer(int d) {
   return [d](std::string_view l) { return ExtractKiller(l, d); };
@@ -45,22 +49,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"connect", ExtractConnectNick, "Raven connected", "Raven"},
         Case{"disconnect", ExtractConnectNick, "Raven disconnected", "Raven"},
         Case{"connect_alone", ExtractConnectNick, "connected", ""},
-        Case{"connect_in_text", ExtractConnectNick, "x: Wolf_77 connected, ip 1", "Wolf_77"},
+        Case{"connect_in_text", ExtractConnectNick,
+             "x: Wolf_77 connected, ip 1", "Wolf_77"},
         Case{"killer_d1", Killer(1), kD1, "Wolf_77"},
         Case{"killer_weapon_last", Killer(1), "Wolf_77 [mp_wpn_bm16]", ""},
-        Case{"killer_clan", Killer(2), "[Clan]Raven [mp_wpn_bm16] Wolf_77 HP 0.65 K_AP 0.10",
+        Case{"killer_clan", Killer(2),
+             "[Clan]Raven [mp_wpn_bm16] Wolf_77 HP 0.65 K_AP 0.10",
              "[Clan]Raven"},
         Case{"killer_d3", Killer(3), "Raven killed by Wolf_77", "Wolf_77"},
-        Case{"scan_killer_needs_blank", ScanKill(3), "Raven killed by Wolf_77", ""},
+        Case{"scan_killer_needs_blank", ScanKill(3), "Raven killed by Wolf_77",
+             ""},
         Case{"scan_killer_d3", ScanKill(3), kD3, "Wolf_77"},
         Case{"scan_killer_d1", ScanKill(1), kD1, "Wolf_77"},
         Case{"victim_d3", ExtractVictim, kD3, "Raven"},
         Case{"victim_d1_empty", ExtractVictim, kD1, ""},
         Case{"scan_victim", ScanVictim, kD5, "Raven"},
         Case{"weapon_from", ExtractWeapon,
-             "Raven killed by Wolf_77 from mp_wpn_bm16 HIT=0.65 HIM=1.00", "mp_wpn_bm16"},
+             "Raven killed by Wolf_77 from mp_wpn_bm16 HIT=0.65 HIM=1.00",
+             "mp_wpn_bm16"},
         Case{"weapon_bracketed_kill", ExtractWeapon,
-             "Raven killed by Wolf_77 [mp_wpn_bm16] HIT=0.65 HIM=1.00", "[mp_wpn_bm16]"},
+             "Raven killed by Wolf_77 [mp_wpn_bm16] HIT=0.65 HIM=1.00",
+             "[mp_wpn_bm16]"},
         Case{"weapon_fromage", ExtractWeapon,
              "Raven killed by fromage [mp_wpn_bm16] HIT=0.65 HIM=1.00", ""},
         Case{"weapon_d1", ExtractWeapon, kD1, "[mp_wpn_bm16]"},
@@ -83,13 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"him_d3", ExtractHitImpulse, kD3, "HIM=120.00"},
         Case{"dst_d5", ExtractHitImpulse, kD5, "DST=35.20"},
         Case{"scan_him_value", ScanHitImpulseValue, kD5, "35.20"},
-        // "\s" is blank, tab, LF, CR or FF, not the vertical tab PCRE2 would add.
+        // "\s" is blank, tab, LF, CR or FF, not the vertical tab PCRE2 would
+        // add.
         Case{"tab_is_blank", ExtractConnectNick, "Raven\tconnected", "Raven"},
-        Case{"vertical_tab_is_no_blank", ExtractConnectNick, "Raven\vconnected", ""},
+        Case{"vertical_tab_is_no_blank", ExtractConnectNick, "Raven\vconnected",
+             ""},
         // Case matters.
         Case{"case_hit", ExtractHitPower, "hit=0.5 hp 0.5", ""},
         Case{"case_killed", Killer(3), "Raven Killed by Wolf", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ExtractorTest, ResultIsAViewIntoTheLine) {
   const std::string line = kD3;
@@ -104,7 +117,9 @@ TEST(ExtractorTest, PatternsAreSharedAcrossThreads) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 2000; ++i) {
-        if (ExtractKiller(kD3, 3) != "Wolf_77" || ExtractHitImpulse(kD1) != "HIM 120.00") ++wrong;
+        if (ExtractKiller(kD3, 3) != "Wolf_77" ||
+            ExtractHitImpulse(kD1) != "HIM 120.00")
+          ++wrong;
       }
     });
   }

@@ -11,27 +11,33 @@
 namespace vigilog {
 namespace {
 
-bool Has(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
+bool Has(std::string_view s, std::string_view t) {
+  return s.find(t) != std::string_view::npos;
+}
 
 // The grammar read literally: one search per token on the working copy, in
 // the order of the kind table. The scanner must agree with it on any line.
 LineClass Reference(std::string_view line) {
   LineClass c;
   auto excluded = [](std::string_view s) {
-    return Has(s, "meshes\\brkbl") || Has(s, "[breakable_object]") || Has(s, "mp_lv_rad") ||
-           Has(s, "level_prefix_mp_actor") || Has(s, "physic_destroyable_object");
+    return Has(s, "meshes\\brkbl") || Has(s, "[breakable_object]") ||
+           Has(s, "mp_lv_rad") || Has(s, "level_prefix_mp_actor") ||
+           Has(s, "physic_destroyable_object");
   };
   c.build = Has(line, "'xrCore' build");
   c.connect = Has(line, "connected");
-  if (!Has(line, "killed by") && Has(line, "HP") && Has(line, "K_AP") && !excluded(line)) {
+  if (!Has(line, "killed by") && Has(line, "HP") && Has(line, "K_AP") &&
+      !excluded(line)) {
     c.hit_dialect = Has(line, "HIM") && Has(line, "BT") ? 1 : 2;
     line = c.hit_line = StripConsoleMarkers(line, true);
   }
-  if (Has(line, "killed by") && Has(line, "HIT=") && Has(line, "HIM=") && !excluded(line)) {
+  if (Has(line, "killed by") && Has(line, "HIT=") && Has(line, "HIM=") &&
+      !excluded(line)) {
     c.him_dialect = Has(line, "BT=") ? 3 : 4;
     line = c.him_line = StripConsoleMarkers(line, false);
   }
-  if (Has(line, "killed by") && Has(line, "HIT=") && Has(line, "DST=") && !excluded(line)) {
+  if (Has(line, "killed by") && Has(line, "HIT=") && Has(line, "DST=") &&
+      !excluded(line)) {
     c.dst = true;
     line = c.dst_line = StripConsoleMarkers(line, false);
   }
@@ -46,13 +52,19 @@ LineClass Reference(std::string_view line) {
 
 std::string Describe(const LineClass& c) {
   std::string s;
-  s += "build=" + std::to_string(c.build) + " connect=" + std::to_string(c.connect);
-  s += " hit=" + std::to_string(c.hit_dialect) + "[" + std::string(c.hit_line) + "]";
-  s += " him=" + std::to_string(c.him_dialect) + "[" + std::string(c.him_line) + "]";
+  s += "build=" + std::to_string(c.build) +
+       " connect=" + std::to_string(c.connect);
+  s += " hit=" + std::to_string(c.hit_dialect) + "[" + std::string(c.hit_line) +
+       "]";
+  s += " him=" + std::to_string(c.him_dialect) + "[" + std::string(c.him_line) +
+       "]";
   s += " dst=" + std::to_string(c.dst) + "[" + std::string(c.dst_line) + "]";
-  s += " blocked=" + std::to_string(c.blocked) + " session=" + std::to_string(c.session);
-  s += " chat=" + std::to_string(c.chat) + " banned=" + std::to_string(c.banned);
-  s += " special=" + std::to_string(c.special) + " line=[" + std::string(c.line) + "]";
+  s += " blocked=" + std::to_string(c.blocked) +
+       " session=" + std::to_string(c.session);
+  s +=
+      " chat=" + std::to_string(c.chat) + " banned=" + std::to_string(c.banned);
+  s += " special=" + std::to_string(c.special) + " line=[" +
+       std::string(c.line) + "]";
   return s;
 }
 
@@ -66,25 +78,38 @@ struct KindCase {
 
 TEST(ClassifyLineTest, KillLinesAndDialects) {
   const KindCase cases[] = {
-      {"Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10", 1, 0, false,
+      {"Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10", 1,
+       0, false,
        "Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10"},
-      {"Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10", 2, 0, false,
-       "Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10"},
-      // "BT" anywhere (here inside a nick) makes dialect 1; "HP" inside a word counts.
+      {"Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10", 2, 0,
+       false, "Wolf_77 [mp_wpn_bm16] Raven HP 2+0.65 DIST 35.20 K_AP -0.10"},
+      // "BT" anywhere (here inside a nick) makes dialect 1; "HP" inside a word
+      // counts.
       {"BTR [mp_wpn_ak74] Raven HP 0.5 K_AP 0.1 HIM 1.0", 1, 0, false,
        "BTR [mp_wpn_ak74] Raven HP 0.5 K_AP 0.1 HIM 1.0"},
-      {"xHPx [mp_wpn_ak74] Raven K_AP 0.1", 2, 0, false, "xHPx [mp_wpn_ak74] Raven K_AP 0.1"},
-      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=120.00", 0, 3,
-       false, "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=120.00"},
-      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00", 0, 4, false,
-       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00"},
-      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 DST=35.20", 0, 0, true,
-       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 DST=35.20"},
+      {"xHPx [mp_wpn_ak74] Raven K_AP 0.1", 2, 0, false,
+       "xHPx [mp_wpn_ak74] Raven K_AP 0.1"},
+      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+       "HIM=120.00",
+       0, 3, false,
+       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+       "HIM=120.00"},
+      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+       "HIM=120.00",
+       0, 4, false,
+       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+       "HIM=120.00"},
+      {"Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+       "DST=35.20",
+       0, 0, true,
+       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+       "DST=35.20"},
       // Both kill tests pass: a kill line twice.
       {"Raven killed by Wolf HIT=0.6 HIM=1.0 DST=3.0", 0, 4, true,
        "Raven killed by Wolf HIT=0.6 HIM=1.0 DST=3.0"},
       // Excluded objects are never kill lines.
-      {"Raven killed by Wolf HIT=0.6 HIM=1.0 [breakable_object]", 0, 0, false, ""},
+      {"Raven killed by Wolf HIT=0.6 HIM=1.0 [breakable_object]", 0, 0, false,
+       ""},
       {"x [mp_wpn_ak74] meshes\\brkbl HP 0.5 K_AP 0.1", 0, 0, false, ""},
       {"Raven killed by mp_lv_rad HIT=0.6 DST=1.0", 0, 0, false, ""},
       {"level_prefix_mp_actor killed by Wolf HIT=0.6 HIM=1.0", 0, 0, false, ""},
@@ -95,23 +120,38 @@ TEST(ClassifyLineTest, KillLinesAndDialects) {
       {"x [mp_wpn_ak74] y hp 0.5 K_AP 0.1", 0, 0, false, ""},
       {"a killed by b HP 0.5 K_AP 0.1", 0, 0, false, ""},
       // Console markers.
-      {"# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00", 0,
-       4, false, "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00"},
-      {"- killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00", 0, 4, false,
+      {"# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 "
+       "AP=0.10 HIM=120.00",
+       0, 4, false,
+       "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+       "HIM=120.00"},
+      {"- killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00",
+       0, 4, false,
        "- killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00"},
       {"& [mp_wpn_bm16] Raven HP 0.65 K_AP 0.10", 2, 0, false,
        "& [mp_wpn_bm16] Raven HP 0.65 K_AP 0.10"},
-      {"# srv: # # a killed by b HIT=0.1 HIM=1.0", 0, 4, false, "a killed by b HIT=0.1 HIM=1.0"},
-      {"- & a killed by b HIT=0.1 HIM=1.0", 0, 4, false, "& a killed by b HIT=0.1 HIM=1.0"},
-      {"# srv: = = a killed by b HIT=0.1 HIM=1.0", 0, 4, false, "a killed by b HIT=0.1 HIM=1.0"},
-      {"& # = - a [mp_wpn_x] b HP 0.1 K_AP 0.1", 2, 0, false, "a [mp_wpn_x] b HP 0.1 K_AP 0.1"},
-      {"# [grenade_f1] b HP 0.1 K_AP 0.1", 2, 0, false, "# [grenade_f1] b HP 0.1 K_AP 0.1"},
-      {"= [level_prefix_x] b HP 0.1 K_AP 0.1", 2, 0, false, "= [level_prefix_x] b HP 0.1 K_AP 0.1"},
-      {"- [mp_actor] b HP 0.1 K_AP 0.1", 2, 0, false, "- [mp_actor] b HP 0.1 K_AP 0.1"},
-      {"# killed by b HIT=0.1 DST=1.0", 0, 0, true, "# killed by b HIT=0.1 DST=1.0"},
-      // A kill-line marker exception does not apply to hit lines and vice versa.
-      {"& killed x [mp_wpn_a] HP 0.1 K_AP 0.1", 2, 0, false, "killed x [mp_wpn_a] HP 0.1 K_AP 0.1"},
-      {"& [mp_wpn_a] killed by b HIT=0.1 HIM=1.0", 0, 4, false, "[mp_wpn_a] killed by b HIT=0.1 HIM=1.0"},
+      {"# srv: # # a killed by b HIT=0.1 HIM=1.0", 0, 4, false,
+       "a killed by b HIT=0.1 HIM=1.0"},
+      {"- & a killed by b HIT=0.1 HIM=1.0", 0, 4, false,
+       "& a killed by b HIT=0.1 HIM=1.0"},
+      {"# srv: = = a killed by b HIT=0.1 HIM=1.0", 0, 4, false,
+       "a killed by b HIT=0.1 HIM=1.0"},
+      {"& # = - a [mp_wpn_x] b HP 0.1 K_AP 0.1", 2, 0, false,
+       "a [mp_wpn_x] b HP 0.1 K_AP 0.1"},
+      {"# [grenade_f1] b HP 0.1 K_AP 0.1", 2, 0, false,
+       "# [grenade_f1] b HP 0.1 K_AP 0.1"},
+      {"= [level_prefix_x] b HP 0.1 K_AP 0.1", 2, 0, false,
+       "= [level_prefix_x] b HP 0.1 K_AP 0.1"},
+      {"- [mp_actor] b HP 0.1 K_AP 0.1", 2, 0, false,
+       "- [mp_actor] b HP 0.1 K_AP 0.1"},
+      {"# killed by b HIT=0.1 DST=1.0", 0, 0, true,
+       "# killed by b HIT=0.1 DST=1.0"},
+      // A kill-line marker exception does not apply to hit lines and vice
+      // versa.
+      {"& killed x [mp_wpn_a] HP 0.1 K_AP 0.1", 2, 0, false,
+       "killed x [mp_wpn_a] HP 0.1 K_AP 0.1"},
+      {"& [mp_wpn_a] killed by b HIT=0.1 HIM=1.0", 0, 4, false,
+       "[mp_wpn_a] killed by b HIT=0.1 HIM=1.0"},
   };
   for (const KindCase& k : cases) {
     const LineClass c = ClassifyLine(k.line);
@@ -126,7 +166,8 @@ TEST(ClassifyLineTest, KillLinesAndDialects) {
 }
 
 TEST(ClassifyLineTest, SecondKillTestSeesTheStrippedLineAndStripsAgain) {
-  // Dialect 4 removes "# " once; the distance test then removes the second "# ".
+  // Dialect 4 removes "# " once; the distance test then removes the second "#
+  // ".
   const LineClass c = ClassifyLine("# # a killed by b HIT=0.1 HIM=1.0 DST=2.0");
   EXPECT_EQ(c.him_line, "# a killed by b HIT=0.1 HIM=1.0 DST=2.0");
   EXPECT_EQ(c.dst_line, "a killed by b HIT=0.1 HIM=1.0 DST=2.0");
@@ -139,21 +180,30 @@ TEST(ClassifyLineTest, OtherKinds) {
     bool build, connect, blocked, session, chat, banned, special;
   };
   const Other cases[] = {
-      {"'xrCore' build 3312, Dec 1 2008", true, false, false, false, false, false, false},
+      {"'xrCore' build 3312, Dec 1 2008", true, false, false, false, false,
+       false, false},
       {"Raven disconnected", false, true, false, false, false, false, false},
-      {"Client Raven blocked by admin", false, false, true, false, false, false, false},
-      {"(name: Raven), (session id: 5)", false, false, false, true, false, false, false},
+      {"Client Raven blocked by admin", false, false, true, false, false, false,
+       false},
+      {"(name: Raven), (session id: 5)", false, false, false, true, false,
+       false, false},
       {"player session_id: 5", false, false, false, true, false, false, false},
       {"Чат: Raven: привет", false, false, false, false, true, false, false},
       {"Raven banned by admin", false, false, false, false, false, true, false},
-      {"Raven blocked banned by x", false, false, true, false, false, true, false},
-      {"Raven killed by Wolf_77 в голову", false, false, false, false, false, false, true},
+      {"Raven blocked banned by x", false, false, true, false, false, true,
+       false},
+      {"Raven killed by Wolf_77 в голову", false, false, false, false, false,
+       false, true},
       {"Raven killed himself", false, false, false, false, false, false, true},
-      {"Raven killed with_eyeshot", false, false, false, false, false, false, true},
+      {"Raven killed with_eyeshot", false, false, false, false, false, false,
+       true},
       {"Raven killed от Нож", false, false, false, false, false, false, true},
-      {"Raven killed Граната Ф1", false, false, false, false, false, false, true},
-      {"Raven died from bleeding", false, false, false, false, false, false, true},
-      {"Raven killed by anomaly", false, false, false, false, false, false, true},
+      {"Raven killed Граната Ф1", false, false, false, false, false, false,
+       true},
+      {"Raven died from bleeding", false, false, false, false, false, false,
+       true},
+      {"Raven killed by anomaly", false, false, false, false, false, false,
+       true},
       {"Raven by radiation", false, false, false, false, false, false, true},
       {"Raven отНож", false, false, false, false, false, false, true},
       {"Raven himself", false, false, false, false, false, false, false},
@@ -178,7 +228,8 @@ TEST(ClassifyLineTest, OtherKinds) {
 TEST(ClassifyLineTest, MarkerRemovalCanCutALeadingBlankToken) {
   // " by anomaly" begins with the blank of the "- " marker: once the marker
   // is gone, the line no longer holds the token.
-  const LineClass cut = ClassifyLine("- by anomaly killed by x HIT=0.1 HIM=1.0");
+  const LineClass cut =
+      ClassifyLine("- by anomaly killed by x HIT=0.1 HIM=1.0");
   EXPECT_EQ(cut.him_line, "by anomaly killed by x HIT=0.1 HIM=1.0");
   EXPECT_FALSE(cut.special);
   // The same line without the kill parameters keeps its marker and is special.
@@ -189,14 +240,70 @@ TEST(ClassifyLineTest, MarkerRemovalCanCutALeadingBlankToken) {
 // agree with the literal reading everywhere.
 TEST(ClassifyLineTest, AgreesWithTheLiteralReadingOnRandomLines) {
   const std::vector<std::string> parts = {
-      "# srv: # ", "# srv: = ", "& ", "# ", "= ", "- ", "killed by", "killed", " by", "by ",
-      "HP", "HP 0.5", "K_AP", "K_AP 0.1", "HIM", "HIM=", "HIT=", "DST=", "BT", "BT=", "=",
-      "meshes\\brkbl", "[breakable_object]", "mp_lv_rad", "level_prefix_mp_actor",
-      "physic_destroyable_object", "blocked", "session id", "session_id", "session", "Чат",
-      "banned by", "в голову", "himself", "with_eyeshot", "от Нож", "отНож", "Граната Ф",
-      "died from bleeding", " by anomaly", " by radiation", "anomaly", "radiation",
-      "'xrCore' build 3312", "connected", "[mp_wpn_", "[grenade_", "[level_prefix", "[mp_actor",
-      "Raven", "Wolf_77", " ", "  ", "x", "Н", "ж", "\\", "'", "y", "h", "c", "s", "k", "g",
+      "# srv: # ",
+      "# srv: = ",
+      "& ",
+      "# ",
+      "= ",
+      "- ",
+      "killed by",
+      "killed",
+      " by",
+      "by ",
+      "HP",
+      "HP 0.5",
+      "K_AP",
+      "K_AP 0.1",
+      "HIM",
+      "HIM=",
+      "HIT=",
+      "DST=",
+      "BT",
+      "BT=",
+      "=",
+      "meshes\\brkbl",
+      "[breakable_object]",
+      "mp_lv_rad",
+      "level_prefix_mp_actor",
+      "physic_destroyable_object",
+      "blocked",
+      "session id",
+      "session_id",
+      "session",
+      "Чат",
+      "banned by",
+      "в голову",
+      "himself",
+      "with_eyeshot",
+      "от Нож",
+      "отНож",
+      "Граната Ф",
+      "died from bleeding",
+      " by anomaly",
+      " by radiation",
+      "anomaly",
+      "radiation",
+      "'xrCore' build 3312",
+      "connected",
+      "[mp_wpn_",
+      "[grenade_",
+      "[level_prefix",
+      "[mp_actor",
+      "Raven",
+      "Wolf_77",
+      " ",
+      "  ",
+      "x",
+      "Н",
+      "ж",
+      "\\",
+      "'",
+      "y",
+      "h",
+      "c",
+      "s",
+      "k",
+      "g",
   };
   std::mt19937 rng(12345);
   for (int i = 0; i < 20000; ++i) {
@@ -212,27 +319,31 @@ TEST(GrammarTest, BuildLine) {
   EXPECT_EQ(ParseBuildLine("'xrCore' build 37951"), 3795);  // first four digits
   EXPECT_EQ(ParseBuildLine("'xrCore' build  3312"), std::nullopt);
   EXPECT_EQ(ParseBuildLine("'xrCore' build 331"), std::nullopt);
-  EXPECT_EQ(ParseBuildLine("\"xrCore\" build 3312"), std::nullopt);  // the test needs quotes
+  EXPECT_EQ(ParseBuildLine("\"xrCore\" build 3312"),
+            std::nullopt);  // the test needs quotes
   EXPECT_EQ(ParseBuildLine("'xrCore' build\t1234"), 1234);
   EXPECT_EQ(ParseBuildLine("'xrCore' build 0000"), 0);
 }
 
 TEST(GrammarTest, SignedLogHeaderAndStamp) {
-  const std::string line1 = "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----";
+  const std::string line1 =
+      "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----";
   EXPECT_TRUE(IsSignedLogHeader(line1));
   EXPECT_EQ(SignatureStamp(line1), "2024.05.01 12:30:45.123");
   EXPECT_EQ(SignatureStamp("----- BEGIN STALKER LOG \\2024"), "2024");
-  EXPECT_EQ(SignatureStamp("LOG \\ыыыыыыыыыыыыыыыыыыыыыыыыыы"), "ыыыыыыыыыыыыыыыыыыыыыыы");
+  EXPECT_EQ(SignatureStamp("LOG \\ыыыыыыыыыыыыыыыыыыыыыыыыыы"),
+            "ыыыыыыыыыыыыыыыыыыыыыыы");
   EXPECT_FALSE(IsSignedLogHeader("----- BEGIN STALKER LOG 2024"));
 }
 
 TEST(GrammarTest, HashTokenAndIdentityLine) {
   const std::string h32 = "0123456789abcdef0123456789abcdef";
   EXPECT_EQ(HashToken("a killed by b [hash:" + h32 + "] HIT=0.1"), h32);
-  EXPECT_EQ(HashToken("[hash:" + h32.substr(1) + "]"), "");        // 31
-  EXPECT_EQ(HashToken("[hash:" + h32 + "a]"), "");                 // 33
+  EXPECT_EQ(HashToken("[hash:" + h32.substr(1) + "]"), "");  // 31
+  EXPECT_EQ(HashToken("[hash:" + h32 + "a]"), "");           // 33
   EXPECT_EQ(HashToken("[hash:0123456789ABCDEF0123456789abcdef]"), "");
-  EXPECT_EQ(HashToken("[hash:" + h32 + "] [hash:" + std::string(32, 'f') + "]"), h32);
+  EXPECT_EQ(HashToken("[hash:" + h32 + "] [hash:" + std::string(32, 'f') + "]"),
+            h32);
   const std::string id = MakeIdentityLine("Raven", h32);
   EXPECT_EQ(id, "(name: Raven), (hash: " + h32 + ");");
   EXPECT_EQ(SessionNick(id), "Raven");
@@ -242,7 +353,8 @@ TEST(GrammarTest, HashTokenAndIdentityLine) {
 
 TEST(GrammarTest, SessionFields) {
   const std::string line =
-      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: 45)";
+      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: "
+      "45)";
   EXPECT_EQ(SessionNick(line), "Raven");
   EXPECT_EQ(SessionId(line), "51");
   EXPECT_EQ(SessionHash(line), "0a1b");

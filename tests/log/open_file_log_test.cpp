@@ -42,7 +42,7 @@ TEST(CheckLogExtensionTest, RefusesAllButLogAndTxt) {
   };
   const Case cases[] = {
       {"server.log", nullptr}, {"a/b.c/server.txt", nullptr}, {".log", nullptr},
-      {"report.TXT", ".TXT"},  {"server.LOG", ".LOG"},       {"server", ""},
+      {"report.TXT", ".TXT"},  {"server.LOG", ".LOG"},        {"server", ""},
       {"a.b/server", ""},      {"server.log.bak", ".bak"},    {"server.", "."},
       {"журнал.лог", ".лог"},
   };
@@ -55,8 +55,10 @@ TEST(CheckLogExtensionTest, RefusesAllButLogAndTxt) {
     ASSERT_TRUE(r.has_value()) << c.path;
     EXPECT_EQ(r->status, LoadStatus::kWrongExtension);
     EXPECT_EQ(r->message_title, "Неверный файл");
-    EXPECT_EQ(r->message, std::string("Выбранный файл имеет расширение '") + c.ext +
-                              "' и не является логом.\rВыберите файл с расширением '.log' или '.txt'");
+    EXPECT_EQ(r->message, std::string("Выбранный файл имеет расширение '") +
+                              c.ext +
+                              "' и не является логом.\rВыберите файл с "
+                              "расширением '.log' или '.txt'");
   }
 }
 
@@ -101,11 +103,14 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
       "Raven connected",
       "raven connected",
       "Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10",
-      "# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00",
+      "# srv: # - Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 "
+      "AP=0.10 HIM=120.00",
       "Мишка killed by Wolf_77 HIT=0.6 HIM=1.0 DST=3.0",
       "Client Raven blocked by admin",
-      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: 45)",
-      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: 45)",
+      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: "
+      "45)",
+      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: "
+      "45)",
       "(name: 007), (session id: 52)",
       "Чат: Raven: привет",
       "Raven banned by admin",
@@ -122,23 +127,29 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
   ASSERT_EQ(r.status, LoadStatus::kOk) << r.message;
   const ParsedLog& log = r.log;
   EXPECT_EQ(log.buffer->LineCount(), lines.size() + 2);
-  EXPECT_EQ(S(log.kill_lines),
-            (Strings{"Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10",
-                     "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=120.00",
-                     "Мишка killed by Wolf_77 HIT=0.6 HIM=1.0 DST=3.0",
-                     "Мишка killed by Wolf_77 HIT=0.6 HIM=1.0 DST=3.0"}));
+  EXPECT_EQ(
+      S(log.kill_lines),
+      (Strings{
+          "Wolf_77 [mp_wpn_bm16] Raven HT 3 HP 0.65 BT 1 HIM 120.00 K_AP 0.10",
+          "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 "
+          "HIM=120.00",
+          "Мишка killed by Wolf_77 HIT=0.6 HIM=1.0 DST=3.0",
+          "Мишка killed by Wolf_77 HIT=0.6 HIM=1.0 DST=3.0"}));
   EXPECT_EQ(log.kill_format, 5);
   EXPECT_EQ(log.game_build, 3795);  // the second build line wins
   EXPECT_EQ(S(log.session_lines), (Strings{lines[7], lines[8], lines[9]}));
   EXPECT_EQ(S(log.chat_lines), Strings{"Чат: Raven: привет"});
-  EXPECT_EQ(S(log.ban_lines), (Strings{"Client Raven blocked by admin", "Raven banned by admin",
-                                       "Raven blocked banned by x", "Raven blocked banned by x"}));
-  EXPECT_EQ(S(log.special_kill_lines), Strings{"Raven killed by Wolf_77 в голову"});
+  EXPECT_EQ(
+      S(log.ban_lines),
+      (Strings{"Client Raven blocked by admin", "Raven banned by admin",
+               "Raven blocked banned by x", "Raven blocked banned by x"}));
+  EXPECT_EQ(S(log.special_kill_lines),
+            Strings{"Raven killed by Wolf_77 в голову"});
   // ru_RU: digits, Cyrillic, then Latin with lower case first; «Raven» and
   // «raven» are two entries; blocked lines are entries as whole lines.
   EXPECT_EQ(S(log.player_names),
-            (Strings{"007", "Мишка", "Client Raven blocked by admin", "raven", "Raven",
-                     "Raven blocked banned by x", "Wolf_77"}));
+            (Strings{"007", "Мишка", "Client Raven blocked by admin", "raven",
+                     "Raven", "Raven blocked banned by x", "Wolf_77"}));
   EXPECT_EQ(r.list_name.size(), log.player_names.size() + 1);
   EXPECT_EQ(r.list_name[0], "---- ВСЕ ИГРОКИ ----");
   EXPECT_EQ(S(r.list_name2), S(log.player_names));
@@ -160,8 +171,9 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
 
 TEST(OpenFileLogTest, KillFormatIsTheDialectOfTheLastKillLine) {
   testing::TempDir dir;
-  const std::string text = Join({"a [mp_wpn_x] b HP 0.5 K_AP 0.1", "a [mp_wpn_x] b HP 0.5 K_AP 0.1",
-                                 "b killed by a HIT=0.5 BT=1 HIM=1.0", "Raven connected"});
+  const std::string text =
+      Join({"a [mp_wpn_x] b HP 0.5 K_AP 0.1", "a [mp_wpn_x] b HP 0.5 K_AP 0.1",
+            "b killed by a HIT=0.5 BT=1 HIM=1.0", "Raven connected"});
   const LoadResult r = OpenFileLog(Request(dir.Write("a.txt", text)));
   EXPECT_EQ(r.log.kill_format, 3);
   EXPECT_EQ(r.log.kill_lines.size(), 3u);
@@ -169,7 +181,8 @@ TEST(OpenFileLogTest, KillFormatIsTheDialectOfTheLastKillLine) {
 
 TEST(OpenFileLogTest, ReselectNick) {
   testing::TempDir dir;
-  const auto path = dir.Write("a.log", Join({"a killed by Raven HIT=0.5 HIM=1.0"}));
+  const auto path =
+      dir.Write("a.log", Join({"a killed by Raven HIT=0.5 HIM=1.0"}));
   struct Case {
     const char* nick;
     int selected;
@@ -185,7 +198,8 @@ TEST(OpenFileLogTest, ReselectNick) {
 
 TEST(OpenFileLogTest, NoKillLinesKeepTheListsUnknown) {
   testing::TempDir dir;
-  const auto path = dir.Write("a.log", Join({"Raven connected", "Wolf connected"}));
+  const auto path =
+      dir.Write("a.log", Join({"Raven connected", "Wolf connected"}));
   const LoadResult r = OpenFileLog(Request(path));
   EXPECT_EQ(r.log.kill_format, 0);
   EXPECT_EQ(r.log.player_names.size(), 2u);  // collected, but not shown
@@ -194,14 +208,16 @@ TEST(OpenFileLogTest, NoKillLinesKeepTheListsUnknown) {
   // A refresh that passes the previous KillFormat keeps it.
   LoadRequest again = Request(path);
   again.kill_format = 3;
-  EXPECT_EQ(S(OpenFileLog(again).list_name), (Strings{"---- ВСЕ ИГРОКИ ----", "Raven", "Wolf"}));
+  EXPECT_EQ(S(OpenFileLog(again).list_name),
+            (Strings{"---- ВСЕ ИГРОКИ ----", "Raven", "Wolf"}));
 }
 
 TEST(OpenFileLogTest, SignedLog) {
   testing::TempDir dir;
   const Strings lines = {
       "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----",
-      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: 45)",
+      "(name: Raven), (session id: 51) (hash: 0a1b), (ip: 10.0.0.7), (ping: "
+      "45)",
       "b killed by Wolf [hash:" + kHash + "] HIT=0.5 HIM=1.0",
       "b killed by Wolf [hash:" + kHash + "] HIT=0.5 BT=2 HIM=1.0",
       "c killed by Alpha [hash:" + kHash2 + "] HIT=0.5 HIM=1.0",
@@ -214,13 +230,15 @@ TEST(OpenFileLogTest, SignedLog) {
   EXPECT_EQ(r.log.signature_date, "Дата создания:2024.05.01 12:30:45.123");
   // Identity lines in collation order, each once; the session lines are gone
   // and the dialect-5 line gives none.
-  EXPECT_EQ(S(r.log.session_lines), (Strings{"(name: Alpha), (hash: " + kHash2 + ");",
-                                             "(name: Wolf), (hash: " + kHash + ");"}));
+  EXPECT_EQ(S(r.log.session_lines),
+            (Strings{"(name: Alpha), (hash: " + kHash2 + ");",
+                     "(name: Wolf), (hash: " + kHash + ");"}));
   ASSERT_NE(r.log.identity_lines, nullptr);
   EXPECT_EQ(r.log.identity_lines->size(), 2u);
 
   // The header only counts in line 1.
-  const LoadResult late = OpenFileLog(Request(dir.Write("late.log", Join({"x", lines[0], lines[2]}))));
+  const LoadResult late = OpenFileLog(
+      Request(dir.Write("late.log", Join({"x", lines[0], lines[2]}))));
   EXPECT_FALSE(late.log.signed_log);
   EXPECT_EQ(late.log.signature_date, "");
   EXPECT_TRUE(late.log.session_lines.empty());
@@ -228,7 +246,8 @@ TEST(OpenFileLogTest, SignedLog) {
 
 TEST(OpenFileLogTest, Edition) {
   testing::TempDir dir;
-  const auto no_build = dir.Write("a.log", Join({"a killed by b HIT=0.5 HIM=1.0"}));
+  const auto no_build =
+      dir.Write("a.log", Join({"a killed by b HIT=0.5 HIM=1.0"}));
   const auto odd_build = dir.Write("b.log", Join({"'xrCore' build 1234"}));
   struct Case {
     const char* name;
@@ -241,19 +260,71 @@ TEST(OpenFileLogTest, Edition) {
     const char* text;
   };
   const Case cases[] = {
-      {"none", no_build, {false, false, false, false}, {}, 0, false, 0, "Неизвестная игра (build 0)"},
-      {"defsoc", no_build, {false, true, false, false}, {}, 0, false, 3312, "Тень Чернобыля (ручн. выб.)"},
-      {"defcs", no_build, {false, false, true, false}, {}, 0, false, 3795, "Чистое Небо (ручн. выб.)"},
-      {"defcop", no_build, {false, false, false, true}, {}, 0, false, 3967, "Зов Припяти (ручн. выб.)"},
-      {"dialog", no_build, {true, true, false, false}, EditionChoice{3967, false}, 0, false, 3967,
+      {"none",
+       no_build,
+       {false, false, false, false},
+       {},
+       0,
+       false,
+       0,
+       "Неизвестная игра (build 0)"},
+      {"defsoc",
+       no_build,
+       {false, true, false, false},
+       {},
+       0,
+       false,
+       3312,
+       "Тень Чернобыля (ручн. выб.)"},
+      {"defcs",
+       no_build,
+       {false, false, true, false},
+       {},
+       0,
+       false,
+       3795,
+       "Чистое Небо (ручн. выб.)"},
+      {"defcop",
+       no_build,
+       {false, false, false, true},
+       {},
+       0,
+       false,
+       3967,
        "Зов Припяти (ручн. выб.)"},
-      {"unknown_build", odd_build, {true, false, false, false}, EditionChoice{3312, false}, 0, false,
-       1234, "Неизвестная игра (build 1234)"},
+      {"dialog",
+       no_build,
+       {true, true, false, false},
+       EditionChoice{3967, false},
+       0,
+       false,
+       3967,
+       "Зов Припяти (ручн. выб.)"},
+      {"unknown_build",
+       odd_build,
+       {true, false, false, false},
+       EditionChoice{3312, false},
+       0,
+       false,
+       1234,
+       "Неизвестная игра (build 1234)"},
       // A refresh keeps a GameBuild chosen by hand and asks no second time.
-      {"refresh_by_hand", no_build, {true, false, false, false}, EditionChoice{3312, false}, 3795,
-       true, 3795, "Чистое Небо (ручн. выб.)"},
-      {"refresh_from_line", no_build, {true, false, false, false}, EditionChoice{3312, false}, 3795,
-       false, 3795, "Чистое Небо (build 3795)"},
+      {"refresh_by_hand",
+       no_build,
+       {true, false, false, false},
+       EditionChoice{3312, false},
+       3795,
+       true,
+       3795,
+       "Чистое Небо (ручн. выб.)"},
+      {"refresh_from_line",
+       no_build,
+       {true, false, false, false},
+       EditionChoice{3312, false},
+       3795,
+       false,
+       3795,
+       "Чистое Небо (build 3795)"},
   };
   for (const Case& c : cases) {
     LoadRequest req = Request(c.path);
@@ -261,7 +332,11 @@ TEST(OpenFileLogTest, Edition) {
     req.game_build = c.prev_build;
     req.game_build_by_hand = c.prev_by_hand;
     int asked = 0;
-    if (c.choice) req.choose_edition = [&] { ++asked; return *c.choice; };
+    if (c.choice)
+      req.choose_edition = [&] {
+        ++asked;
+        return *c.choice;
+      };
     const LoadResult r = OpenFileLog(req);
     EXPECT_EQ(r.log.game_build, c.build) << c.name;
     EXPECT_EQ(r.edition_text, c.text) << c.name;
@@ -286,8 +361,8 @@ TEST(OpenFileLogTest, EditionDialogChangesTheSettings) {
   r = OpenFileLog(req);
   ASSERT_TRUE(r.new_edition_settings.has_value());
   EXPECT_TRUE(r.new_edition_settings->showgame);
-  EXPECT_FALSE(r.new_edition_settings->defsoc || r.new_edition_settings->defcs ||
-               r.new_edition_settings->defcop);
+  EXPECT_FALSE(r.new_edition_settings->defsoc ||
+               r.new_edition_settings->defcs || r.new_edition_settings->defcop);
 
   // showgame on and nobody to ask: GameBuild stays 0 and the caller is told.
   req.choose_edition = nullptr;
@@ -300,16 +375,20 @@ TEST(OpenFileLogTest, EditionDialogChangesTheSettings) {
 // A log big enough to be shared by two threads must give what one thread gives.
 TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   testing::TempDir dir;
-  std::string text = "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----\r\n";
+  std::string text =
+      "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----\r\n";
   const char* ends[] = {"\r\n", "\n", "\r"};
   for (int i = 0; i < 60000; ++i) {
     const std::string n = "p" + std::to_string(i % 997);
     const std::string m = "P" + std::to_string(i % 13);
-    text += n + " killed by " + m + " [hash:" + std::string(32, static_cast<char>('a' + i % 6)) +
+    text += n + " killed by " + m +
+            " [hash:" + std::string(32, static_cast<char>('a' + i % 6)) +
             "] HIT=0.5 HIM=1.0" + ends[i % 3];
-    if (i % 7 == 0) text += "(name: " + n + "), (session id: 1)" + ends[(i + 1) % 3];
+    if (i % 7 == 0)
+      text += "(name: " + n + "), (session id: 1)" + ends[(i + 1) % 3];
     if (i % 11 == 0) text += m + " [mp_wpn_x] " + n + " HP 0.5 K_AP 0.1\r\n";
-    if (i % 500 == 0) text += "'xrCore' build " + std::to_string(3000 + i / 500) + "\n";
+    if (i % 500 == 0)
+      text += "'xrCore' build " + std::to_string(3000 + i / 500) + "\n";
     if (i % 13 == 0) text += Utf8ToCp1251("Чат: " + n + ": привет") + "\r\n";
   }
   const auto path = dir.Write("big.log", text);
@@ -331,7 +410,8 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   EXPECT_EQ(a.log.game_build, b.log.game_build);
   EXPECT_EQ(a.log.game_build, 3119);
   EXPECT_EQ(a.log.player_names.size(), 997u + 13u);
-  EXPECT_EQ(a.log.session_lines.size(), 13u * 6u);  // identity lines: each killer with each hash
+  EXPECT_EQ(a.log.session_lines.size(),
+            13u * 6u);  // identity lines: each killer with each hash
 }
 
 TEST(OpenFileLogTest, ProgressIsReportedAFewHundredTimesAtMost) {
@@ -355,7 +435,8 @@ TEST(OpenFileLogTest, ProgressIsReportedAFewHundredTimesAtMost) {
 
 TEST(OpenFileLogTest, StopAbandonsThePass) {
   testing::TempDir dir;
-  LoadRequest req = Request(dir.Write("s.log", Join({"a killed by b HIT=0.5 HIM=1.0"})));
+  LoadRequest req =
+      Request(dir.Write("s.log", Join({"a killed by b HIT=0.5 HIM=1.0"})));
   std::atomic<bool> stop{true};
   req.stop = &stop;
   EXPECT_EQ(OpenFileLog(req).status, LoadStatus::kStopped);

@@ -16,7 +16,8 @@ class TempDir {
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("vigilog_log_test_" + std::string(info->test_suite_name()) + "_" + info->name());
+            ("vigilog_log_test_" + std::string(info->test_suite_name()) + "_" +
+             info->name());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -26,7 +27,8 @@ class TempDir {
   }
   const std::filesystem::path& path() const { return path_; }
 
-  std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
+  std::filesystem::path Write(const std::string& name,
+                              std::string_view bytes) const {
     const auto p = path_ / name;
     std::ofstream out(p, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
