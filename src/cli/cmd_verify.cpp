@@ -13,7 +13,8 @@ namespace vigilog::cli {
 namespace {
 
 int Verify(const std::string& log_arg, const CommonOptions& common) {
-  const std::optional<LoadResult> loaded = LoadLog(log_arg, common, ReadCliOptions(common));
+  const std::optional<LoadResult> loaded =
+      LoadLog(log_arg, common, ReadCliOptions(common));
   if (!loaded) return kExitRefused;
 
   VerificationBar bar;
@@ -24,8 +25,11 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
     status = bar.State().presence;  // "Лог не имеет подписи"
   } else {
     SignatureJobHooks hooks;
-    hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) { bar.Apply(g, u); };
-    hooks.on_start_failure = [](const std::string& caption, const std::string& text) {
+    hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) {
+      bar.Apply(g, u);
+    };
+    hooks.on_start_failure = [](const std::string& caption,
+                                const std::string& text) {
       PrintError(caption + ": " + text);
     };
     VerificationInput input;
@@ -41,7 +45,8 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
   // Panel 3: the creation stamp shows only beside a good signature.
   const std::string date = ok ? bar.State().date : std::string();
   if (common.json) {
-    PrintJson(nlohmann::ordered_json{{"status", status}, {"ok", ok}, {"signature_date", date}});
+    PrintJson(nlohmann::ordered_json{
+        {"status", status}, {"ok", ok}, {"signature_date", date}});
   } else {
     std::cout << status << "\n";
     if (!date.empty()) std::cout << date << "\n";
@@ -52,8 +57,9 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
 }  // namespace
 
 void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand(
-      "verify", "check the signature of a signed log with the log processor (stalker_logproc)");
+  auto* cmd = app.add_subcommand("verify",
+                                 "check the signature of a signed log with the "
+                                 "log processor (stalker_logproc)");
   auto log = std::make_shared<std::string>();
   cmd->add_option("LOG", *log, "the log")->required();
   cmd->callback([log, &common, &exit_code] {

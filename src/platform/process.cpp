@@ -30,8 +30,8 @@ extern char** environ;
 namespace vigilog {
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+  return std::filesystem::path(std::u8string(
+      reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 std::string PathToUtf8(const std::filesystem::path& path) {
@@ -72,7 +72,9 @@ std::string ExecutableFileName(std::string_view name) {
 #endif
 }
 
-std::filesystem::path RunningExecutableDir() { return RunningExecutablePath().parent_path(); }
+std::filesystem::path RunningExecutableDir() {
+  return RunningExecutablePath().parent_path();
+}
 
 namespace {
 
@@ -91,7 +93,8 @@ bool IsRunnableFile(const std::filesystem::path& p) {
 std::filesystem::path FindProgram(std::string_view name) {
   const std::filesystem::path file = PathFromUtf8(ExecutableFileName(name));
   const std::filesystem::path self_dir = RunningExecutableDir();
-  if (!self_dir.empty() && IsRunnableFile(self_dir / file)) return self_dir / file;
+  if (!self_dir.empty() && IsRunnableFile(self_dir / file))
+    return self_dir / file;
 
 #ifdef _WIN32
   const wchar_t* raw = _wgetenv(L"PATH");
@@ -121,7 +124,8 @@ std::filesystem::path FindProgram(std::string_view name) {
 std::filesystem::path RunningExecutablePath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    DWORD n =
+        GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return {};
     if (n < buf.size()) {
       buf.resize(n);
@@ -133,7 +137,8 @@ std::filesystem::path RunningExecutablePath() {
 
 std::string SystemErrorText(int code) {
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                               FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, static_cast<DWORD>(code), 0,
                            reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -144,7 +149,9 @@ std::string SystemErrorText(int code) {
   return PathToUtf8(std::filesystem::path(w));
 }
 
-std::string ProgramNotFoundText() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
+std::string ProgramNotFoundText() {
+  return SystemErrorText(ERROR_FILE_NOT_FOUND);
+}
 
 void LowerCurrentThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -157,8 +164,8 @@ std::filesystem::path CreateUniqueTempFile(std::string_view prefix) {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path p =
-        dir / PathFromUtf8(std::string(prefix) + std::to_string(rd()) + std::to_string(rd()) +
-                           ".tmp");
+        dir / PathFromUtf8(std::string(prefix) + std::to_string(rd()) +
+                           std::to_string(rd()) + ".tmp");
     HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
@@ -167,13 +174,15 @@ std::filesystem::path CreateUniqueTempFile(std::string_view prefix) {
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                          "temporary file");
+  throw std::system_error(static_cast<int>(GetLastError()),
+                          std::system_category(), "temporary file");
 }
 
 namespace {
 
-std::wstring Wide(std::string_view utf8) { return PathFromUtf8(utf8).wstring(); }
+std::wstring Wide(std::string_view utf8) {
+  return PathFromUtf8(utf8).wstring();
+}
 
 }  // namespace
 
@@ -181,8 +190,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   ProcessOutcome outcome;
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
   HANDLE out = CreateFileW(spec.stdout_file.c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, TRUNCATE_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     outcome.start_error = SystemErrorText(static_cast<int>(GetLastError()));
     return outcome;
@@ -190,7 +199,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   // The program path cannot hold a double quote on Windows; the arguments
   // are quoted one by one so that none can split or add arguments.
   std::string command_line = "\"" + PathToUtf8(spec.program) + "\"";
-  for (const std::string& a : spec.arguments) command_line += " " + QuoteWindowsArgument(a);
+  for (const std::string& a : spec.arguments)
+    command_line += " " + QuoteWindowsArgument(a);
   std::wstring wide_command = Wide(command_line);
 
   // Only the output handle is inherited, whatever else is inheritable here.
@@ -199,8 +209,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   std::string attr_buf(attr_size, '\0');
   auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buf.data());
   InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size);
-  UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &out, sizeof(out),
-                            nullptr, nullptr);
+  UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &out,
+                            sizeof(out), nullptr, nullptr);
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(si);
@@ -216,8 +226,9 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW |
                       (spec.lowest_priority ? IDLE_PRIORITY_CLASS : 0);
   const std::wstring workdir = spec.working_directory.wstring();
-  BOOL ok = CreateProcessW(spec.program.c_str(), wide_command.data(), nullptr, nullptr, TRUE,
-                           flags, nullptr, workdir.empty() ? nullptr : workdir.c_str(),
+  BOOL ok = CreateProcessW(spec.program.c_str(), wide_command.data(), nullptr,
+                           nullptr, TRUE, flags, nullptr,
+                           workdir.empty() ? nullptr : workdir.c_str(),
                            &si.StartupInfo, &pi);
   const DWORD start_error = ok ? 0 : GetLastError();
   DeleteProcThreadAttributeList(attrs);
@@ -239,7 +250,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
     }
   }
   DWORD code = 0;
-  if (GetExitCodeProcess(pi.hProcess, &code)) outcome.exit_code = static_cast<int>(code);
+  if (GetExitCodeProcess(pi.hProcess, &code))
+    outcome.exit_code = static_cast<int>(code);
   CloseHandle(stop_event);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -250,12 +262,15 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
 
 std::filesystem::path RunningExecutablePath() {
   std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return self;
 }
 
-std::string SystemErrorText(int code) { return std::generic_category().message(code); }
+std::string SystemErrorText(int code) {
+  return std::generic_category().message(code);
+}
 
 std::string ProgramNotFoundText() { return SystemErrorText(ENOENT); }
 
@@ -264,7 +279,8 @@ void LowerCurrentThreadPriority() {
   const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
   errno = 0;
   const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-  if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), current + 1);
+  if (errno == 0)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), current + 1);
 }
 
 std::filesystem::path CreateUniqueTempFile(std::string_view prefix) {
@@ -273,14 +289,16 @@ std::filesystem::path CreateUniqueTempFile(std::string_view prefix) {
   if (ec) throw std::system_error(ec, "temporary folder");
   std::string pattern = (dir / (std::string(prefix) + "XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "temporary file");
+  if (fd < 0)
+    throw std::system_error(errno, std::generic_category(), "temporary file");
   ::close(fd);
   return pattern;
 }
 
 ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   ProcessOutcome outcome;
-  const int out = ::open(spec.stdout_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int out =
+      ::open(spec.stdout_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (out < 0) {
     outcome.start_error = SystemErrorText(errno);
     return outcome;
@@ -292,17 +310,20 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!spec.working_directory.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, spec.working_directory.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions,
+                                         spec.working_directory.c_str());
 
   std::vector<std::string> argv_text;
   argv_text.push_back(spec.program.string());
-  argv_text.insert(argv_text.end(), spec.arguments.begin(), spec.arguments.end());
+  argv_text.insert(argv_text.end(), spec.arguments.begin(),
+                   spec.arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, spec.program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, spec.program.c_str(), &actions, nullptr,
+                               argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out);
   if (rc != 0) {
@@ -310,7 +331,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
     return outcome;
   }
   outcome.started = true;
-  if (spec.lowest_priority) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 19);
+  if (spec.lowest_priority)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 19);
 
   // The child stays a zombie (WNOWAIT) until the stop callback can no longer
   // fire, so its process id cannot be reused by another process under us.
@@ -326,7 +348,8 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
       }
     });
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) <
+               0 &&
            errno == EINTR) {
     }
     std::lock_guard lock(mutex);

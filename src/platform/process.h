@@ -13,10 +13,12 @@ namespace vigilog {
 
 struct ProcessSpec {
   std::filesystem::path program;  // full path; never looked up again
-  std::vector<std::string> arguments;  // UTF-8, one entry per argument (no argv[0])
+  std::vector<std::string>
+      arguments;  // UTF-8, one entry per argument (no argv[0])
   std::filesystem::path working_directory;
-  std::filesystem::path stdout_file;  // existing file that receives standard output
-  bool lowest_priority = true;        // idle class on Windows, nice 19 elsewhere
+  std::filesystem::path
+      stdout_file;              // existing file that receives standard output
+  bool lowest_priority = true;  // idle class on Windows, nice 19 elsewhere
 };
 
 struct ProcessOutcome {

@@ -17,7 +17,8 @@ struct TempFileGuard {
   std::filesystem::path path;
   ~TempFileGuard() {
     std::error_code ec;
-    std::filesystem::remove(path, ec);  // a file that will not go is left behind
+    std::filesystem::remove(path,
+                            ec);  // a file that will not go is left behind
   }
 };
 
@@ -72,7 +73,8 @@ std::vector<std::string> ReportLines(std::string_view bytes) {
   return lines;
 }
 
-bool MarkerLineSaysOk(const std::vector<std::string>& lines, std::string_view marker) {
+bool MarkerLineSaysOk(const std::vector<std::string>& lines,
+                      std::string_view marker) {
   const std::string* last = nullptr;
   for (const std::string& line : lines)
     if (line.find(marker) != std::string::npos) last = &line;
@@ -80,7 +82,8 @@ bool MarkerLineSaysOk(const std::vector<std::string>& lines, std::string_view ma
 }
 
 LogLocation LocateLog(const std::filesystem::path& current_log_path) {
-  const std::filesystem::path full = std::filesystem::absolute(current_log_path);
+  const std::filesystem::path full =
+      std::filesystem::absolute(current_log_path);
   // parent_path keeps the root's separator ("D:\", "/") and drops any other
   // trailing one, as the working directory wants.
   return {full.parent_path(), PathToUtf8(full.filename())};
@@ -96,7 +99,8 @@ LogProcessorRun VerificationRun(const std::filesystem::path& current_log_path) {
   return run;
 }
 
-LogProcessorRun SaveLogRun(const std::filesystem::path& current_log_path, const std::string& nick,
+LogProcessorRun SaveLogRun(const std::filesystem::path& current_log_path,
+                           const std::string& nick,
                            const std::filesystem::path& target_path) {
   const LogLocation where = LocateLog(current_log_path);
   LogProcessorRun run;
@@ -128,15 +132,21 @@ bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
     outcome = RunProcess(spec, stop);
   }
   if (!outcome.started) {
-    if (on_start_failure) on_start_failure(run.failure_caption, outcome.start_error);
+    if (on_start_failure)
+      on_start_failure(run.failure_caption, outcome.start_error);
     return false;
   }
   if (outcome.stopped) throw LogProcessorStopped();
 
   std::ifstream in(temp.path, std::ios::binary);
-  if (!in) throw std::system_error(std::make_error_code(std::errc::io_error), "log processor report");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::system_error(std::make_error_code(std::errc::io_error), "log processor report");
+  if (!in)
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            "log processor report");
+  const std::string bytes((std::istreambuf_iterator<char>(in)),
+                          std::istreambuf_iterator<char>());
+  if (in.bad())
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            "log processor report");
   return MarkerLineSaysOk(ReportLines(bytes), run.marker);
 }
 

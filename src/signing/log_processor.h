@@ -17,7 +17,8 @@ inline constexpr std::string_view kLogProcessorName = "stalker_logproc";
 inline constexpr std::string_view kVerificationMarker = "Verification:";
 inline constexpr std::string_view kSaveLogMarker = "Save log:";
 inline constexpr std::string_view kSuccessToken = "Ok!";
-inline constexpr std::string_view kVerificationFailureCaption = "Ошибка верификации";
+inline constexpr std::string_view kVerificationFailureCaption =
+    "Ошибка верификации";
 inline constexpr std::string_view kSaveFailureCaption = "Ошибка сохранения";
 
 struct LogProcessorRun {
@@ -54,7 +55,8 @@ std::vector<std::string> ReportLines(std::string_view bytes);
 
 // The marker rule: the last line that contains `marker` decides, and it says
 // success when it contains "Ok!" (both case-sensitive). No such line: false.
-bool MarkerLineSaysOk(const std::vector<std::string>& lines, std::string_view marker);
+bool MarkerLineSaysOk(const std::vector<std::string>& lines,
+                      std::string_view marker);
 
 // The folder of a log (its working directory) and its bare file name.
 struct LogLocation {
@@ -65,7 +67,8 @@ LogLocation LocateLog(const std::filesystem::path& current_log_path);
 
 // The two runs the jobs make, for CurrentLogPath (and the nick and target).
 LogProcessorRun VerificationRun(const std::filesystem::path& current_log_path);
-LogProcessorRun SaveLogRun(const std::filesystem::path& current_log_path, const std::string& nick,
+LogProcessorRun SaveLogRun(const std::filesystem::path& current_log_path,
+                           const std::string& nick,
                            const std::filesystem::path& target_path);
 
 }  // namespace vigilog

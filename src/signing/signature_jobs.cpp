@@ -8,7 +8,8 @@
 
 namespace vigilog {
 
-void InterruptibleSleep(std::chrono::milliseconds duration, std::stop_token stop) {
+void InterruptibleSleep(std::chrono::milliseconds duration,
+                        std::stop_token stop) {
   std::mutex mutex;
   std::condition_variable_any cv;
   std::unique_lock lock(mutex);
@@ -21,8 +22,8 @@ std::string Text(std::string_view s) { return std::string(s); }
 
 }  // namespace
 
-void RunVerification(const VerificationInput& input, const SignatureJobHooks& hooks,
-                     std::stop_token stop) {
+void RunVerification(const VerificationInput& input,
+                     const SignatureJobHooks& hooks, std::stop_token stop) {
   auto bar = [&](BarUpdate u) {
     if (hooks.on_bar) hooks.on_bar(input.generation, u);
   };
@@ -34,9 +35,13 @@ void RunVerification(const VerificationInput& input, const SignatureJobHooks& ho
     LogProcessorRun run = VerificationRun(input.current_log_path);
     run.program = hooks.program;
     if (RunLogProcessor(run, stop, hooks.on_start_failure)) {
-      bar({.image = StatusImage::kTick, .status = Text(kBarAuthentic), .date = input.signature_date});
+      bar({.image = StatusImage::kTick,
+           .status = Text(kBarAuthentic),
+           .date = input.signature_date});
     } else {
-      bar({.image = StatusImage::kCross, .status = Text(kBarNotAuthentic), .date = std::string()});
+      bar({.image = StatusImage::kCross,
+           .status = Text(kBarNotAuthentic),
+           .date = std::string()});
     }
     bar({.progress_visible = false});
   } catch (...) {
@@ -46,15 +51,18 @@ void RunVerification(const VerificationInput& input, const SignatureJobHooks& ho
   bar({.progress_visible = false, .end_of_verification = true});
 }
 
-void RunSaveVerificated(const SaveVerificatedInput& input, const SignatureJobHooks& hooks,
-                        std::stop_token stop) {
+void RunSaveVerificated(const SaveVerificatedInput& input,
+                        const SignatureJobHooks& hooks, std::stop_token stop) {
   auto bar = [&](BarUpdate u) {
     if (hooks.on_bar) hooks.on_bar(input.generation, u);
   };
-  bar({.progress_visible = true, .status = Text(kBarSaving), .date = std::string()});
+  bar({.progress_visible = true,
+       .status = Text(kBarSaving),
+       .date = std::string()});
   bool saved = false;
   try {
-    LogProcessorRun run = SaveLogRun(input.current_log_path, input.selected_nick, input.target_path);
+    LogProcessorRun run = SaveLogRun(input.current_log_path,
+                                     input.selected_nick, input.target_path);
     run.program = hooks.program;
     saved = RunLogProcessor(run, stop, hooks.on_start_failure);
   } catch (const LogProcessorStopped&) {
@@ -67,24 +75,33 @@ void RunSaveVerificated(const SaveVerificatedInput& input, const SignatureJobHoo
   if (saved) {
     bar({.status = Text(kBarSaved)});
   } else {
-    bar({.image = StatusImage::kCross, .status = Text(kBarNotSaved), .date = std::string()});
+    bar({.image = StatusImage::kCross,
+         .status = Text(kBarNotSaved),
+         .date = std::string()});
   }
   bar({.progress_visible = false});
-  const JobPause& pause = hooks.pause ? hooks.pause : JobPause(InterruptibleSleep);
+  const JobPause& pause =
+      hooks.pause ? hooks.pause : JobPause(InterruptibleSleep);
   pause(kSaveOutcomePause, stop);
   if (stop.stop_requested()) return;
-  bar({.image = StatusImage::kTick, .status = input.status_before, .date = input.date_before});
+  bar({.image = StatusImage::kTick,
+       .status = input.status_before,
+       .date = input.date_before});
 }
 
-std::jthread StartVerification(VerificationInput input, SignatureJobHooks hooks) {
-  return std::jthread([input = std::move(input), hooks = std::move(hooks)](std::stop_token stop) {
+std::jthread StartVerification(VerificationInput input,
+                               SignatureJobHooks hooks) {
+  return std::jthread([input = std::move(input),
+                       hooks = std::move(hooks)](std::stop_token stop) {
     LowerCurrentThreadPriority();
     RunVerification(input, hooks, stop);
   });
 }
 
-std::jthread StartSaveVerificated(SaveVerificatedInput input, SignatureJobHooks hooks) {
-  return std::jthread([input = std::move(input), hooks = std::move(hooks)](std::stop_token stop) {
+std::jthread StartSaveVerificated(SaveVerificatedInput input,
+                                  SignatureJobHooks hooks) {
+  return std::jthread([input = std::move(input),
+                       hooks = std::move(hooks)](std::stop_token stop) {
     LowerCurrentThreadPriority();
     RunSaveVerificated(input, hooks, stop);
   });

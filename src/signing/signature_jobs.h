@@ -19,11 +19,14 @@
 
 namespace vigilog {
 
-using BarSink = std::function<void(std::uint64_t generation, const BarUpdate& update)>;
+using BarSink =
+    std::function<void(std::uint64_t generation, const BarUpdate& update)>;
 // Waits on the job's thread; returns early when `stop` is requested.
-using JobPause = std::function<void(std::chrono::milliseconds, std::stop_token stop)>;
+using JobPause =
+    std::function<void(std::chrono::milliseconds, std::stop_token stop)>;
 
-void InterruptibleSleep(std::chrono::milliseconds duration, std::stop_token stop);
+void InterruptibleSleep(std::chrono::milliseconds duration,
+                        std::stop_token stop);
 
 inline constexpr std::chrono::milliseconds kSaveOutcomePause{3000};
 
@@ -55,15 +58,17 @@ struct SaveVerificatedInput {
 // The job bodies, run on the calling thread. Every way out of the
 // verification ends with the end handler's change (hide the progress,
 // "Проверка прервана" unless a verdict shows).
-void RunVerification(const VerificationInput& input, const SignatureJobHooks& hooks,
-                     std::stop_token stop);
-void RunSaveVerificated(const SaveVerificatedInput& input, const SignatureJobHooks& hooks,
-                        std::stop_token stop);
+void RunVerification(const VerificationInput& input,
+                     const SignatureJobHooks& hooks, std::stop_token stop);
+void RunSaveVerificated(const SaveVerificatedInput& input,
+                        const SignatureJobHooks& hooks, std::stop_token stop);
 
 // The same on a thread of their own. Destroying the returned thread requests
 // a stop (the processor is ended) and waits for the job to finish; detach
 // it to let the job run on by itself.
-std::jthread StartVerification(VerificationInput input, SignatureJobHooks hooks);
-std::jthread StartSaveVerificated(SaveVerificatedInput input, SignatureJobHooks hooks);
+std::jthread StartVerification(VerificationInput input,
+                               SignatureJobHooks hooks);
+std::jthread StartSaveVerificated(SaveVerificatedInput input,
+                                  SignatureJobHooks hooks);
 
 }  // namespace vigilog

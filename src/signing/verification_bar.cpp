@@ -4,7 +4,8 @@
 namespace vigilog {
 
 void ApplyBarUpdate(BarState& state, const BarUpdate& update) {
-  if (update.progress_visible) state.progress_visible = *update.progress_visible;
+  if (update.progress_visible)
+    state.progress_visible = *update.progress_visible;
   if (update.image) state.image = *update.image;
   if (update.status) state.status = *update.status;
   if (update.date) state.date = *update.date;
@@ -23,7 +24,8 @@ void VerificationBar::BeginLoad(std::uint64_t generation, bool signed_log) {
   } else {
     state_.presence = std::string(kBarUnsigned);
     state_.image = StatusImage::kNone;
-    // A job of the earlier load can no longer hide it (its changes are dropped).
+    // A job of the earlier load can no longer hide it (its changes are
+    // dropped).
     state_.progress_visible = false;
   }
 }

@@ -2,9 +2,8 @@
 // signed log, the verification job, the signed copy for one player (a nick
 // full of quotes, blanks and shell characters, target path with blanks), the
 // copy verified and loaded again; and vigilog-cli verify.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -29,7 +28,8 @@ struct Output {
   std::string out;
 };
 
-Output RunProgram(const std::filesystem::path& program, std::vector<std::string> args,
+Output RunProgram(const std::filesystem::path& program,
+                  std::vector<std::string> args,
                   const std::filesystem::path& cwd) {
   const std::filesystem::path out = CreateUniqueTempFile("vigilog-e2e-");
   ProcessSpec spec{program, std::move(args), cwd, out, false};
@@ -50,14 +50,16 @@ std::string SmallLog() {
       "* Log file has been started\r\n"
       "'xrCore' build 3795, Apr 2 2010\r\n"
       "Raven connected\r\n" +
-      kNick + " connected\r\n" +
-      "Raven killed by " + kNick + " from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=120.00 " +
-      hash + "\r\n" +
+      kNick + " connected\r\n" + "Raven killed by " + kNick +
+      " from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=120.00 " + hash +
+      "\r\n" +
       "Dog killed by Raven from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00 "
       "[hash:fedcba9876543210fedcba9876543210]\r\n"
       "~ Чат: Raven: привет\r\n" +
-      "Dog killed by " + kNick + " from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00 " + hash +
-      "\r\n" + kNick + " killed by Raven from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00\r\n";
+      "Dog killed by " + kNick +
+      " from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00 " + hash + "\r\n" +
+      kNick +
+      " killed by Raven from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00\r\n";
   return Utf8ToCp1251(log);
 }
 
@@ -69,32 +71,42 @@ class EndToEnd : public ::testing::Test {
     std::filesystem::create_directories(install_ / "bin");
     for (const char* program : {"stalker_logproc", "vigilog-cli"})
       if (std::filesystem::exists(BinDir() / program))
-        std::filesystem::copy_file(BinDir() / program, install_ / "bin" / program);
+        std::filesystem::copy_file(BinDir() / program,
+                                   install_ / "bin" / program);
     processor_ = install_ / "bin" / "stalker_logproc";
     const Output keygen = RunProgram(
-        processor_, {"keygen", "--secret-key", (keys_ / "operator.key").string()}, keys_.path());
+        processor_,
+        {"keygen", "--secret-key", (keys_ / "operator.key").string()},
+        keys_.path());
     ASSERT_EQ(keygen.exit_code, 0) << keygen.out;
     secret_text_ = ReadFile(keys_ / "operator.key");
     ASSERT_EQ(secret_text_.size(), 65u);
     EXPECT_EQ(keygen.out.find(secret_text_.substr(0, 64)), std::string::npos);
-    ASSERT_TRUE(std::filesystem::exists(install_ / "bin" / "stalker_logproc.pub"));
+    ASSERT_TRUE(
+        std::filesystem::exists(install_ / "bin" / "stalker_logproc.pub"));
   }
 
-  std::filesystem::path SignLog(const std::string& bytes, const std::string& name) {
+  std::filesystem::path SignLog(const std::string& bytes,
+                                const std::string& name) {
     WriteFile(logs_ / name, bytes);
-    const Output sign = RunProgram(processor_,
-                                   {"sign", "--secret-key", (keys_ / "operator.key").string(),
-                                    "--stamp", "2011-05-06 07:08:09.123", name},
-                                   logs_.path());
+    const Output sign =
+        RunProgram(processor_,
+                   {"sign", "--secret-key", (keys_ / "operator.key").string(),
+                    "--stamp", "2011-05-06 07:08:09.123", name},
+                   logs_.path());
     EXPECT_EQ(sign.exit_code, 0) << sign.out;
     return logs_ / name;
   }
 
-  SignatureJobHooks Hooks(VerificationBar& bar, std::vector<std::string>& failures) {
+  SignatureJobHooks Hooks(VerificationBar& bar,
+                          std::vector<std::string>& failures) {
     SignatureJobHooks hooks;
     hooks.program = processor_.string();
-    hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) { bar.Apply(g, u); };
-    hooks.on_start_failure = [&failures](const std::string& c, const std::string& t) {
+    hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) {
+      bar.Apply(g, u);
+    };
+    hooks.on_start_failure = [&failures](const std::string& c,
+                                         const std::string& t) {
       failures.push_back(c + ": " + t);
     };
     hooks.pause = [](std::chrono::milliseconds, std::stop_token) {};
@@ -102,7 +114,8 @@ class EndToEnd : public ::testing::Test {
   }
 
   // The loading pass and then the verification job, as a load does it.
-  BarState LoadAndVerify(const std::filesystem::path& log, std::uint64_t generation,
+  BarState LoadAndVerify(const std::filesystem::path& log,
+                         std::uint64_t generation,
                          LoadResult* loaded_out = nullptr) {
     LoadRequest request;
     request.path = log;
@@ -111,7 +124,8 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(loaded.status, LoadStatus::kOk) << loaded.message;
     bar_.BeginLoad(generation, loaded.log.signed_log);
     if (loaded.log.signed_log)
-      RunVerification({generation, log, loaded.log.signature_date}, Hooks(bar_, failures_), {});
+      RunVerification({generation, log, loaded.log.signature_date},
+                      Hooks(bar_, failures_), {});
     if (loaded_out) *loaded_out = std::move(loaded);
     return bar_.State();
   }
@@ -129,10 +143,11 @@ TEST_F(EndToEnd, SecretKeyFileIsTheOwnersAlone) {
   struct stat st {};
   ASSERT_EQ(::stat((keys_ / "operator.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  const Output again = RunProgram(
-      processor_, {"keygen", "--secret-key", (keys_ / "operator.key").string(), "--public-key",
-                   (keys_ / "other.pub").string()},
-      keys_.path());
+  const Output again =
+      RunProgram(processor_,
+                 {"keygen", "--secret-key", (keys_ / "operator.key").string(),
+                  "--public-key", (keys_ / "other.pub").string()},
+                 keys_.path());
   EXPECT_NE(again.exit_code, 0);  // an existing secret key is never replaced
   EXPECT_EQ(ReadFile(keys_ / "operator.key"), secret_text_);
 }
@@ -144,19 +159,23 @@ TEST_F(EndToEnd, SignLoadVerifySaveCopyVerifyCopy) {
   const BarState authentic = LoadAndVerify(log, 1, &loaded);
   EXPECT_TRUE(loaded.log.signed_log);
   EXPECT_EQ(loaded.log.signature_date, "Дата создания:2011-05-06 07:08:09.123");
-  EXPECT_EQ(authentic, (BarState{"Лог имеет подпись", StatusImage::kTick, "Лог подлинный",
-                                 "Дата создания:2011-05-06 07:08:09.123", false}));
+  EXPECT_EQ(authentic,
+            (BarState{"Лог имеет подпись", StatusImage::kTick, "Лог подлинный",
+                      "Дата создания:2011-05-06 07:08:09.123", false}));
   EXPECT_EQ(loaded.log.kill_lines.size(), 4u);
   EXPECT_TRUE(failures_.empty());
 
   // The signed save of the odd nick's table, to a folder with blanks.
   std::filesystem::create_directories(logs_ / "my reports");
-  const std::filesystem::path target = logs_ / "my reports" / "copy of W o l f.txt";
-  RunSaveVerificated({1, log, kNick, target, bar_.State().status, bar_.State().date},
-                     Hooks(bar_, failures_), {});
+  const std::filesystem::path target =
+      logs_ / "my reports" / "copy of W o l f.txt";
+  RunSaveVerificated(
+      {1, log, kNick, target, bar_.State().status, bar_.State().date},
+      Hooks(bar_, failures_), {});
   EXPECT_EQ(bar_.State(), authentic);  // after the pause, back to the verdict
   ASSERT_TRUE(std::filesystem::exists(target));
-  for (const auto& entry : std::filesystem::directory_iterator(logs_ / "my reports"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(logs_ / "my reports"))
     EXPECT_EQ(entry.path(), target);  // no temporary file left
   EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(logs_.path()), {},
                           [](auto&) { return true; }),
@@ -185,10 +204,11 @@ TEST_F(EndToEnd, NickThatLooksLikeAnOptionIsStillTheNick) {
 
 TEST_F(EndToEnd, SigningInPlaceReplacesTheLog) {
   WriteFile(logs_ / "in place.log", SmallLog());
-  const Output sign = RunProgram(processor_,
-                                 {"sign", "--secret-key", (keys_ / "operator.key").string(),
-                                  (logs_ / "in place.log").string()},
-                                 logs_.path());
+  const Output sign =
+      RunProgram(processor_,
+                 {"sign", "--secret-key", (keys_ / "operator.key").string(),
+                  (logs_ / "in place.log").string()},
+                 logs_.path());
   ASSERT_EQ(sign.exit_code, 0) << sign.out;
   EXPECT_EQ(LoadAndVerify(logs_ / "in place.log", 1).status, "Лог подлинный");
 }
@@ -198,10 +218,12 @@ TEST_F(EndToEnd, TamperedLogIsNotAuthenticAndSavesNoCopy) {
   std::string bytes = ReadFile(log);
   bytes.replace(bytes.find("HIT=0.65"), 8, "HIT=0.35");
   WriteFile(log, bytes);
-  EXPECT_EQ(LoadAndVerify(log, 1), (BarState{"Лог имеет подпись", StatusImage::kCross,
-                                             "Лог не подлинный", "", false}));
+  EXPECT_EQ(LoadAndVerify(log, 1),
+            (BarState{"Лог имеет подпись", StatusImage::kCross,
+                      "Лог не подлинный", "", false}));
   const std::filesystem::path target = logs_ / "copy.txt";
-  RunSaveVerificated({1, log, "Raven", target, "Лог подлинный", "x"}, Hooks(bar_, failures_), {});
+  RunSaveVerificated({1, log, "Raven", target, "Лог подлинный", "x"},
+                     Hooks(bar_, failures_), {});
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -215,7 +237,8 @@ TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
   const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
   const std::filesystem::path log = SignLog(SmallLog(), "server log.log");
-  Output out = RunProgram(cli, {"--json", "verify", log.string()}, logs_.path());
+  Output out =
+      RunProgram(cli, {"--json", "verify", log.string()}, logs_.path());
   EXPECT_EQ(out.exit_code, 0) << out.out;
   const auto json = nlohmann::json::parse(out.out);
   EXPECT_EQ(json["status"], "Лог подлинный");
@@ -229,12 +252,14 @@ TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
   std::string bytes = ReadFile(log);
   bytes.insert(bytes.find("Raven connected"), "Ghost connected\r\n");
   WriteFile(logs_ / "forged.log", bytes);
-  out = RunProgram(cli, {"verify", (logs_ / "forged.log").string()}, logs_.path());
+  out = RunProgram(cli, {"verify", (logs_ / "forged.log").string()},
+                   logs_.path());
   EXPECT_NE(out.exit_code, 0);
   EXPECT_EQ(out.out, "Лог не подлинный\n");
 
   WriteFile(logs_ / "plain.log", SmallLog());
-  out = RunProgram(cli, {"--json", "verify", (logs_ / "plain.log").string()}, logs_.path());
+  out = RunProgram(cli, {"--json", "verify", (logs_ / "plain.log").string()},
+                   logs_.path());
   EXPECT_NE(out.exit_code, 0);
   EXPECT_EQ(nlohmann::json::parse(out.out)["status"], "Лог не имеет подписи");
 }
@@ -242,20 +267,24 @@ TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
 TEST_F(EndToEnd, GeneratedSignedLogTakesTheWholeRoad) {
   const std::filesystem::path genlog = BinDir() / "genlog";
   if (!std::filesystem::exists(genlog)) GTEST_SKIP() << "genlog is not built";
-  const Output gen = RunProgram(genlog, {"--signed", "--dialect", "3,4", "--lines", "3000",
-                                         "--seed", "7", "-o", (logs_ / "gen.log").string()},
-                                logs_.path());
+  const Output gen =
+      RunProgram(genlog,
+                 {"--signed", "--dialect", "3,4", "--lines", "3000", "--seed",
+                  "7", "-o", (logs_ / "gen.log").string()},
+                 logs_.path());
   ASSERT_EQ(gen.exit_code, 0);
   const std::string bytes = ReadFile(logs_ / "gen.log");
   const std::filesystem::path log = SignLog(bytes, "gen.log");
   LoadResult loaded;
   ASSERT_EQ(LoadAndVerify(log, 1, &loaded).status, "Лог подлинный");
-  ASSERT_FALSE(loaded.log.session_lines.empty());  // identity lines from the hash tokens
+  ASSERT_FALSE(
+      loaded.log.session_lines.empty());  // identity lines from the hash tokens
   ASSERT_FALSE(loaded.log.player_names.empty());
   const std::string nick(loaded.log.player_names.front());
   const std::filesystem::path target = logs_ / "one player.txt";
-  RunSaveVerificated({1, log, nick, target, "Лог подлинный", loaded.log.signature_date},
-                     Hooks(bar_, failures_), {});
+  RunSaveVerificated(
+      {1, log, nick, target, "Лог подлинный", loaded.log.signature_date},
+      Hooks(bar_, failures_), {});
   ASSERT_TRUE(std::filesystem::exists(target));
   LoadResult copy;
   EXPECT_EQ(LoadAndVerify(target, 2, &copy).status, "Лог подлинный");

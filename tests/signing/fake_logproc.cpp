@@ -2,6 +2,8 @@
 // (arguments, working directory) in "args.txt" of its working directory and
 // prints "report.txt" from there as its report. A report whose first line is
 // "SLEEP" makes it wait until it is ended.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,17 +12,17 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 int main(int argc, char** argv) {
   {
     std::ofstream args("args.txt.part", std::ios::binary);
-    args << ::getpid() << '\n' << std::filesystem::current_path().string() << '\n';
+    args << ::getpid() << '\n'
+         << std::filesystem::current_path().string() << '\n';
     for (int i = 1; i < argc; ++i) args << argv[i] << '\0';
   }
   std::filesystem::rename("args.txt.part", "args.txt");
   std::ifstream in("report.txt", std::ios::binary);
-  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string report((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
   if (report.rfind("SLEEP", 0) == 0) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }

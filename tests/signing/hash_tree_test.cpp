@@ -1,14 +1,16 @@
 // The hash tree of the processor: the blocks a copy stores for a left-out run
 // are exactly the ones the builder forms, and any mix of leaves and blocks
 // gives the root of the whole.
-#include <gtest/gtest.h>
-
 #include "hash_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace logproc {
 namespace {
 
-Hash LeafOf(std::uint64_t i) { return LeafHash("line " + std::to_string(i) + "\r\n"); }
+Hash LeafOf(std::uint64_t i) {
+  return LeafHash("line " + std::to_string(i) + "\r\n");
+}
 
 TEST(GapHeights, MatchTheBlocksTheBuilderForms) {
   for (std::uint64_t a = 0; a < 70; ++a) {
@@ -20,7 +22,8 @@ TEST(GapHeights, MatchTheBlocksTheBuilderForms) {
       ASSERT_EQ(formed, GapHeights(a, b)) << a << ".." << b;
     }
   }
-  EXPECT_EQ(GapHeights(1, 1 + 3 + 12 + 48), (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(GapHeights(1, 1 + 3 + 12 + 48),
+            (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
   EXPECT_EQ(GapHeights(0, 1ull << 40), std::vector<int>{20});
 }
 
@@ -33,7 +36,8 @@ TEST(TreeBuilder, RootFromKeptLeavesAndGapBlocksEqualsRootOfAllLeaves) {
     TreeBuilder gap(1);
     mixed.Push(0, LeafOf(0));
     auto flush = [&] {
-      for (const auto& block : gap.Blocks()) mixed.Push(block.height, block.hash);
+      for (const auto& block : gap.Blocks())
+        mixed.Push(block.height, block.hash);
     };
     for (std::uint64_t i = 1; i < n; ++i) {
       if (i % 7 == 0) {

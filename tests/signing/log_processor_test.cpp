@@ -1,14 +1,14 @@
 // The log processor run: marker rule, report decoding, working directory and
 // arguments as the child sees them, start failures, stops, private reports.
-#include <signal.h>
-#include <sys/types.h>
+#include "signing/log_processor.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <sstream>
 
 #include "platform/process.h"
-#include "signing/log_processor.h"
 #include "test_util.h"
 
 namespace vigilog {
@@ -44,12 +44,15 @@ TEST(MarkerLineSaysOk, LastMarkerLineDecidesAndOkIsCaseSensitive) {
     for (const auto& l : c.lines) shown += "[" + l + "]";
     EXPECT_EQ(MarkerLineSaysOk(c.lines, kVerificationMarker), c.ok) << shown;
   }
-  EXPECT_TRUE(MarkerLineSaysOk({"Verification: failed", "Save log: Ok!"}, kSaveLogMarker));
+  EXPECT_TRUE(MarkerLineSaysOk({"Verification: failed", "Save log: Ok!"},
+                               kSaveLogMarker));
 }
 
 TEST(ReportLines, SplitsAtEveryLineEndAndDecodesByByteOrderMark) {
-  EXPECT_EQ(ReportLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(ReportLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(ReportLines("a\r\nb\nc\rd"),
+            (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(ReportLines("a\r\n\r\nb\r\n"),
+            (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(ReportLines(""), std::vector<std::string>{});
   EXPECT_EQ(ReportLines("\xEF\xBB\xBFVerification: Ok!"),
             std::vector<std::string>{"Verification: Ok!"});
@@ -57,7 +60,8 @@ TEST(ReportLines, SplitsAtEveryLineEndAndDecodesByByteOrderMark) {
   EXPECT_EQ(ReportLines(utf16le), (std::vector<std::string>{"Ok!", "Ж"}));
   const std::string utf16be("\xFE\xFF\0O\0k\0!", 8);
   EXPECT_EQ(ReportLines(utf16be), std::vector<std::string>{"Ok!"});
-  EXPECT_EQ(ReportLines("\xC6"), std::vector<std::string>{"Ж"});  // Windows-1251
+  EXPECT_EQ(ReportLines("\xC6"),
+            std::vector<std::string>{"Ж"});  // Windows-1251
 }
 
 TEST(LocateLog, FolderWithoutTrailingSeparatorExceptAtTheRoot) {
@@ -75,9 +79,10 @@ TEST(LogProcessorRuns, ArgumentsOfTheTwoRuns) {
   EXPECT_EQ(v.arguments, std::vector<std::string>{"server_2011.log"});
   EXPECT_EQ(v.marker, "Verification:");
   EXPECT_EQ(v.failure_caption, "Ошибка верификации");
-  const LogProcessorRun s = SaveLogRun("/logs/server_2011.log", "Wolf_77", "/reports/Wolf_77.txt");
-  EXPECT_EQ(s.arguments,
-            (std::vector<std::string>{"server_2011.log", "Wolf_77", "/reports/Wolf_77.txt"}));
+  const LogProcessorRun s =
+      SaveLogRun("/logs/server_2011.log", "Wolf_77", "/reports/Wolf_77.txt");
+  EXPECT_EQ(s.arguments, (std::vector<std::string>{"server_2011.log", "Wolf_77",
+                                                   "/reports/Wolf_77.txt"}));
   EXPECT_EQ(s.marker, "Save log:");
   EXPECT_EQ(s.failure_caption, "Ошибка сохранения");
 }
@@ -108,10 +113,11 @@ class FakeProcessorRun : public ::testing::Test {
 
   bool Run(LogProcessorRun run, std::vector<std::string>* failures = nullptr) {
     run.program = FakeProcessor().string();
-    return RunLogProcessor(run, std::stop_token(),
-                           [failures](const std::string& caption, const std::string& text) {
-                             if (failures) failures->push_back(caption + "|" + text);
-                           });
+    return RunLogProcessor(
+        run, std::stop_token(),
+        [failures](const std::string& caption, const std::string& text) {
+          if (failures) failures->push_back(caption + "|" + text);
+        });
   }
 };
 
@@ -148,14 +154,18 @@ TEST_F(FakeProcessorRun, LogWithBlanksRunsInItsFolderWithItsNameAsOneArgument) {
 TEST_F(FakeProcessorRun, NickArrivesAsOneArgumentWhateverItHolds) {
   WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
   const std::string nicks[] = {
-      "Wolf \"77\"", "\"", "a b  c", "$(touch pwned) `id` ; rm -rf x & | > <", "\\\"",
-      "--public-key", "Волк", "",
+      "Wolf \"77\"", "\"",
+      "a b  c",      "$(touch pwned) `id` ; rm -rf x & | > <",
+      "\\\"",        "--public-key",
+      "Волк",        "",
   };
   for (const std::string& nick : nicks) {
     const std::filesystem::path target = dir_ / "out dir" / "Wolf 77.txt";
     ASSERT_TRUE(Run(SaveLogRun(dir_ / "a b.log", nick, target))) << nick;
     const Seen seen = ReadSeen(dir_.path());
-    EXPECT_EQ(seen.args, (std::vector<std::string>{"a b.log", nick, target.string()})) << nick;
+    EXPECT_EQ(seen.args,
+              (std::vector<std::string>{"a b.log", nick, target.string()}))
+        << nick;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
 }
@@ -164,15 +174,18 @@ TEST_F(FakeProcessorRun, MissingProgramReportsTheSystemTextWithTheCaption) {
   std::vector<std::string> failures;
   LogProcessorRun run = VerificationRun(dir_ / "a b.log");
   run.program = "vigilog_no_such_processor";
-  EXPECT_FALSE(RunLogProcessor(run, std::stop_token(), [&](const std::string& c, const std::string& t) {
-    failures.push_back(c + "|" + t);
-  }));
-  EXPECT_EQ(failures, std::vector<std::string>{"Ошибка верификации|" + SystemErrorText(ENOENT)});
+  EXPECT_FALSE(RunLogProcessor(run, std::stop_token(),
+                               [&](const std::string& c, const std::string& t) {
+                                 failures.push_back(c + "|" + t);
+                               }));
+  EXPECT_EQ(failures, std::vector<std::string>{"Ошибка верификации|" +
+                                               SystemErrorText(ENOENT)});
 
   failures.clear();
   run = SaveLogRun(dir_ / "no such folder" / "a.log", "n", "/t.txt");
   EXPECT_FALSE(Run(run, &failures));  // the working directory does not exist
-  EXPECT_EQ(failures, std::vector<std::string>{"Ошибка сохранения|" + SystemErrorText(ENOENT)});
+  EXPECT_EQ(failures, std::vector<std::string>{"Ошибка сохранения|" +
+                                               SystemErrorText(ENOENT)});
 }
 
 TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {

@@ -1,9 +1,9 @@
 // Argument quoting for Windows command lines and the program lookup.
-#include <sys/stat.h>
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include "platform/process.h"
 #include "test_util.h"
 
 namespace vigilog {

@@ -1,10 +1,11 @@
 // The two signature jobs: the bar changes they hand over, in order, and the
 // generation gate that drops the changes of an earlier load.
+#include "signing/signature_jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "signing/signature_jobs.h"
 #include "signing/verification_bar.h"
 #include "test_util.h"
 
@@ -30,7 +31,8 @@ struct Recorder {
       std::lock_guard lock(mutex);
       updates.emplace_back(g, u);
     };
-    hooks.on_start_failure = [this](const std::string& c, const std::string& t) {
+    hooks.on_start_failure = [this](const std::string& c,
+                                    const std::string& t) {
       std::lock_guard lock(mutex);
       failures.push_back(c);
     };
@@ -48,11 +50,15 @@ struct Recorder {
 };
 
 BarUpdate Checking() {
-  return {.progress_visible = true, .image = StatusImage::kCross,
-          .status = "Идет проверка подписи", .date = ""};
+  return {.progress_visible = true,
+          .image = StatusImage::kCross,
+          .status = "Идет проверка подписи",
+          .date = ""};
 }
 BarUpdate Hide() { return {.progress_visible = false}; }
-BarUpdate EndHandler() { return {.progress_visible = false, .end_of_verification = true}; }
+BarUpdate EndHandler() {
+  return {.progress_visible = false, .end_of_verification = true};
+}
 
 class SignatureJobs : public ::testing::Test {
  protected:
@@ -63,8 +69,8 @@ class SignatureJobs : public ::testing::Test {
     return {generation, dir_ / "server.log", kDate};
   }
   SaveVerificatedInput Save(std::uint64_t generation = 7) {
-    return {generation, dir_ / "server.log", "Wolf_77", dir_ / "Wolf_77.txt",
-            "Лог подлинный", kDate};
+    return {generation,           dir_ / "server.log", "Wolf_77",
+            dir_ / "Wolf_77.txt", "Лог подлинный",     kDate};
   }
   // The bar of a signed log just loaded, then every recorded change.
   BarState Replay(std::uint64_t generation = 7) {
@@ -78,20 +84,24 @@ class SignatureJobs : public ::testing::Test {
 TEST_F(SignatureJobs, AuthenticLogShowsTickVerdictAndDate) {
   WriteFile(dir_ / "report.txt", "Verification: Ok!\n");
   RunVerification(Verification(), rec_.Hooks(), {});
-  const BarUpdate verdict{.image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate};
-  EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), verdict, Hide(), EndHandler()}));
+  const BarUpdate verdict{
+      .image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate};
+  EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), verdict, Hide(),
+                                                    EndHandler()}));
   for (auto& [g, u] : rec_.updates) EXPECT_EQ(g, 7u);
-  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kTick, "Лог подлинный", kDate,
-                                false}));
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kTick,
+                                "Лог подлинный", kDate, false}));
 }
 
 TEST_F(SignatureJobs, ForgedLogShowsCrossAndNoDate) {
   WriteFile(dir_ / "report.txt", "Verification: failed\n");
   RunVerification(Verification(), rec_.Hooks(), {});
-  const BarUpdate verdict{.image = StatusImage::kCross, .status = "Лог не подлинный", .date = ""};
-  EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), verdict, Hide(), EndHandler()}));
-  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross, "Лог не подлинный", "",
-                                false}));
+  const BarUpdate verdict{
+      .image = StatusImage::kCross, .status = "Лог не подлинный", .date = ""};
+  EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), verdict, Hide(),
+                                                    EndHandler()}));
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
+                                "Лог не подлинный", "", false}));
 }
 
 TEST_F(SignatureJobs, MissingProcessorIsReportedAndCountsAsNotAuthentic) {
@@ -106,8 +116,8 @@ TEST_F(SignatureJobs, ErrorOfTheRunEndsAsInterrupted) {
   testing::ScopedEnv tmpdir("TMPDIR", (dir_ / "missing").string());
   RunVerification(Verification(), rec_.Hooks(), {});
   EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), EndHandler()}));
-  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross, "Проверка прервана", "",
-                                false}));
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
+                                "Проверка прервана", "", false}));
 }
 
 TEST_F(SignatureJobs, StoppingAHungProcessorInterruptsTheCheck) {
@@ -124,14 +134,18 @@ TEST_F(SignatureJobs, StoppingAHungProcessorInterruptsTheCheck) {
 TEST_F(SignatureJobs, SavedCopyShowsOutcomeForThreeSecondsThenTheVerdictAgain) {
   WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
   RunSaveVerificated(Save(), rec_.Hooks(), {});
-  EXPECT_EQ(rec_.Updates(),
-            (std::vector<BarUpdate>{
-                {.progress_visible = true, .status = "Идет сохранение", .date = ""},
-                {.status = "Файл сохранен"},
-                Hide(),
-                {.image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate},
-            }));
-  EXPECT_EQ(rec_.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+  EXPECT_EQ(
+      rec_.Updates(),
+      (std::vector<BarUpdate>{
+          {.progress_visible = true, .status = "Идет сохранение", .date = ""},
+          {.status = "Файл сохранен"},
+          Hide(),
+          {.image = StatusImage::kTick,
+           .status = "Лог подлинный",
+           .date = kDate},
+      }));
+  EXPECT_EQ(rec_.pauses, std::vector<std::chrono::milliseconds>{
+                             std::chrono::milliseconds(3000)});
 }
 
 TEST_F(SignatureJobs, CopyNotSavedShowsCrossThenTheVerdictAgain) {
@@ -139,10 +153,11 @@ TEST_F(SignatureJobs, CopyNotSavedShowsCrossThenTheVerdictAgain) {
   RunSaveVerificated(Save(), rec_.Hooks(), {});
   const std::vector<BarUpdate> updates = rec_.Updates();
   ASSERT_EQ(updates.size(), 4u);
-  EXPECT_EQ(updates[1], (BarUpdate{.image = StatusImage::kCross, .status = "Файл не сохранен",
+  EXPECT_EQ(updates[1], (BarUpdate{.image = StatusImage::kCross,
+                                   .status = "Файл не сохранен",
                                    .date = ""}));
-  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kTick, "Лог подлинный", kDate,
-                                false}));
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kTick,
+                                "Лог подлинный", kDate, false}));
 }
 
 TEST_F(SignatureJobs, SaveErrorDoesNotLeaveTheBarRunning) {
@@ -158,7 +173,9 @@ TEST_F(SignatureJobs, StopDuringThePauseRestoresNothing) {
   WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
   SignatureJobHooks hooks = rec_.Hooks();
   std::stop_source stop;
-  hooks.pause = [&stop](std::chrono::milliseconds, std::stop_token) { stop.request_stop(); };
+  hooks.pause = [&stop](std::chrono::milliseconds, std::stop_token) {
+    stop.request_stop();
+  };
   RunSaveVerificated(Save(), hooks, stop.get_token());
   EXPECT_EQ(rec_.Updates().back(), Hide());
 }
@@ -166,7 +183,8 @@ TEST_F(SignatureJobs, StopDuringThePauseRestoresNothing) {
 TEST(InterruptibleSleep, ReturnsAtOnceOnStop) {
   std::stop_source stop;
   stop.request_stop();
-  InterruptibleSleep(std::chrono::hours(1), stop.get_token());  // would hang otherwise
+  InterruptibleSleep(std::chrono::hours(1),
+                     stop.get_token());  // would hang otherwise
 }
 
 TEST(VerificationBar, ChangesOfAnEarlierLoadAreDropped) {
@@ -174,9 +192,12 @@ TEST(VerificationBar, ChangesOfAnEarlierLoadAreDropped) {
   bar.BeginLoad(1, true);
   ASSERT_TRUE(bar.Apply(1, Checking()));
   bar.BeginLoad(2, false);  // another log, unsigned, loaded meanwhile
-  const BarState unsigned_bar{"Лог не имеет подписи", StatusImage::kNone, "", "", false};
+  const BarState unsigned_bar{"Лог не имеет подписи", StatusImage::kNone, "",
+                              "", false};
   EXPECT_EQ(bar.State(), unsigned_bar);
-  EXPECT_FALSE(bar.Apply(1, {.image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate}));
+  EXPECT_FALSE(bar.Apply(
+      1,
+      {.image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate}));
   EXPECT_FALSE(bar.Apply(1, EndHandler()));
   EXPECT_EQ(bar.State(), unsigned_bar);
   EXPECT_FALSE(bar.SignatureConfirmed());
@@ -191,8 +212,11 @@ TEST(VerificationBar, StaleJobRunningBesideANewCheckTouchesOnlyItsOwnLoad) {
   bar.Apply(2, Checking());
   SignatureJobHooks hooks;
   hooks.program = FakeProcessor().string();
-  hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) { bar.Apply(g, u); };
-  RunVerification({1, dir / "old.log", kDate}, hooks, {});  // the old load's job ends late
+  hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) {
+    bar.Apply(g, u);
+  };
+  RunVerification({1, dir / "old.log", kDate}, hooks,
+                  {});  // the old load's job ends late
   EXPECT_EQ(bar.State().status, "Идет проверка подписи");
   EXPECT_TRUE(bar.State().progress_visible);
   EXPECT_EQ(bar.State().image, StatusImage::kCross);
@@ -206,7 +230,8 @@ TEST(VerificationBar, EndHandlerKeepsAVerdictAndOtherwiseSaysInterrupted) {
     EXPECT_FALSE(s.progress_visible);
     EXPECT_EQ(s.date, kDate);
   }
-  BarState s{"Лог имеет подпись", StatusImage::kCross, "Идет проверка подписи", "", true};
+  BarState s{"Лог имеет подпись", StatusImage::kCross, "Идет проверка подписи",
+             "", true};
   ApplyBarUpdate(s, EndHandler());
   EXPECT_EQ(s.status, "Проверка прервана");
   EXPECT_EQ(s.image, StatusImage::kCross);

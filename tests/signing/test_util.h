@@ -27,26 +27,31 @@ class TempDir {
     std::filesystem::remove_all(path_, ec);
   }
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& s) const { return path_ / s; }
+  std::filesystem::path operator/(const std::string& s) const {
+    return path_ / s;
+  }
 
  private:
   std::filesystem::path path_;
 };
 
-inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+inline void WriteFile(const std::filesystem::path& p,
+                      const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
 }
 
 // Waits for a file that another process writes; the tests give no timing,
 // so this waits as long as it takes (ctest's own limit ends a hung test).
 inline void AwaitFile(const std::filesystem::path& p) {
-  while (!std::filesystem::exists(p)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!std::filesystem::exists(p))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 class ScopedEnv {
@@ -56,8 +61,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -67,7 +74,8 @@ class ScopedEnv {
 
 class ScopedCurrentDir {
  public:
-  explicit ScopedCurrentDir(const std::filesystem::path& p) : old_(std::filesystem::current_path()) {
+  explicit ScopedCurrentDir(const std::filesystem::path& p)
+      : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(p);
   }
   ~ScopedCurrentDir() { std::filesystem::current_path(old_); }
@@ -77,6 +85,8 @@ class ScopedCurrentDir {
 };
 
 inline std::filesystem::path BinDir() { return VIGILOG_BIN_DIR; }
-inline std::filesystem::path FakeProcessor() { return BinDir() / "vigilog_fake_logproc"; }
+inline std::filesystem::path FakeProcessor() {
+  return BinDir() / "vigilog_fake_logproc";
+}
 
 }  // namespace vigilog::testing

@@ -12,23 +12,28 @@ namespace logproc {
 namespace {
 
 const unsigned char kLeafPersonal[crypto_generichash_blake2b_PERSONALBYTES] = {
-    's', 't', 'a', 'l', 'k', 'e', 'r', '-', 'l', 'e', 'a', 'f', '-', 'v', '1', 0};
+    's', 't', 'a', 'l', 'k', 'e', 'r', '-',
+    'l', 'e', 'a', 'f', '-', 'v', '1', 0};
 const unsigned char kNodePersonal[crypto_generichash_blake2b_PERSONALBYTES] = {
-    's', 't', 'a', 'l', 'k', 'e', 'r', '-', 'n', 'o', 'd', 'e', '-', 'v', '1', 0};
+    's', 't', 'a', 'l', 'k', 'e', 'r', '-',
+    'n', 'o', 'd', 'e', '-', 'v', '1', 0};
 const unsigned char kRootPersonal[crypto_generichash_blake2b_PERSONALBYTES] = {
-    's', 't', 'a', 'l', 'k', 'e', 'r', '-', 'r', 'o', 'o', 't', '-', 'v', '1', 0};
+    's', 't', 'a', 'l', 'k', 'e', 'r', '-',
+    'r', 'o', 'o', 't', '-', 'v', '1', 0};
 
-Hash Blake(const unsigned char* data, std::size_t size, const unsigned char* personal) {
+Hash Blake(const unsigned char* data, std::size_t size,
+           const unsigned char* personal) {
   Hash out;
-  crypto_generichash_blake2b_salt_personal(out.data(), out.size(), data, size, nullptr, 0,
-                                           nullptr, personal);
+  crypto_generichash_blake2b_salt_personal(out.data(), out.size(), data, size,
+                                           nullptr, 0, nullptr, personal);
   return out;
 }
 
 }  // namespace
 
 Hash LeafHash(std::string_view line) {
-  return Blake(reinterpret_cast<const unsigned char*>(line.data()), line.size(), kLeafPersonal);
+  return Blake(reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+               kLeafPersonal);
 }
 
 Hash NodeHash(const Hash* children) {
@@ -39,7 +44,8 @@ Hash NodeHash(const Hash* children) {
 
 Hash RootHash(std::uint64_t leaf_count, const std::vector<Hash>& blocks) {
   std::vector<unsigned char> buf(8 + 32 * blocks.size());
-  for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(leaf_count >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    buf[i] = static_cast<unsigned char>(leaf_count >> (8 * i));
   for (std::size_t i = 0; i < blocks.size(); ++i)
     std::memcpy(buf.data() + 8 + 32 * i, blocks[i].data(), 32);
   return Blake(buf.data(), buf.size(), kRootPersonal);
@@ -53,11 +59,14 @@ void TreeBuilder::Push(int height, const Hash& hash) {
   while (blocks_.size() >= 4) {
     const std::size_t n = blocks_.size();
     const int h = blocks_[n - 1].height;
-    if (blocks_[n - 2].height != h || blocks_[n - 3].height != h || blocks_[n - 4].height != h)
+    if (blocks_[n - 2].height != h || blocks_[n - 3].height != h ||
+        blocks_[n - 4].height != h)
       break;
-    if (kArityBits * (h + 1) >= 64 || blocks_[n - 4].start % BlockSize(h + 1) != 0) break;
-    const Hash children[4] = {blocks_[n - 4].hash, blocks_[n - 3].hash, blocks_[n - 2].hash,
-                              blocks_[n - 1].hash};
+    if (kArityBits * (h + 1) >= 64 ||
+        blocks_[n - 4].start % BlockSize(h + 1) != 0)
+      break;
+    const Hash children[4] = {blocks_[n - 4].hash, blocks_[n - 3].hash,
+                              blocks_[n - 2].hash, blocks_[n - 1].hash};
     const std::uint64_t start = blocks_[n - 4].start;
     blocks_.resize(n - 4);
     blocks_.push_back({h + 1, start, NodeHash(children)});

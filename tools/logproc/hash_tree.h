@@ -35,7 +35,8 @@ class TreeBuilder {
     Hash hash;
   };
 
-  explicit TreeBuilder(std::uint64_t start = 0) : start_(start), position_(start) {}
+  explicit TreeBuilder(std::uint64_t start = 0)
+      : start_(start), position_(start) {}
 
   // A block of BlockSize(height) leaves beginning at Position(); it must be
   // aligned to its size, as every block of GapHeights is.

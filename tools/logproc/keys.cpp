@@ -16,15 +16,17 @@ namespace logproc {
 
 namespace {
 
-std::optional<std::vector<unsigned char>> ReadHexKeyFile(const std::filesystem::path& path,
-                                                         std::size_t bytes, std::string* error) {
+std::optional<std::vector<unsigned char>> ReadHexKeyFile(
+    const std::filesystem::path& path, std::size_t bytes, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + vigilog::PathToUtf8(path);
     return std::nullopt;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
   std::vector<unsigned char> raw;
   if (!FromHex(text, raw) || raw.size() != bytes) {
@@ -48,11 +50,13 @@ std::filesystem::path DefaultPublicKeyPath() {
   const std::filesystem::path self = vigilog::RunningExecutablePath();
   if (self.empty()) return {};
   std::filesystem::path key = self;
-  key.replace_extension(".pub");  // stalker_logproc(.exe) -> stalker_logproc.pub
+  key.replace_extension(
+      ".pub");  // stalker_logproc(.exe) -> stalker_logproc.pub
   return key;
 }
 
-std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path, std::string* error) {
+std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path,
+                                       std::string* error) {
   auto raw = ReadHexKeyFile(path, 32, error);
   if (!raw) return std::nullopt;
   PublicKey key{};
@@ -60,7 +64,8 @@ std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path, std::s
   return key;
 }
 
-std::optional<SecretKey> LoadSecretKey(const std::filesystem::path& path, std::string* error) {
+std::optional<SecretKey> LoadSecretKey(const std::filesystem::path& path,
+                                       std::string* error) {
   auto seed = ReadHexKeyFile(path, crypto_sign_SEEDBYTES, error);
   if (!seed) return std::nullopt;
   PublicKey pk;
@@ -70,12 +75,14 @@ std::optional<SecretKey> LoadSecretKey(const std::filesystem::path& path, std::s
   return sk;
 }
 
-std::optional<PublicKey> GenerateKeyPair(const std::filesystem::path& secret_path,
-                                         const std::filesystem::path& public_path,
-                                         std::string* error) {
+std::optional<PublicKey> GenerateKeyPair(
+    const std::filesystem::path& secret_path,
+    const std::filesystem::path& public_path, std::string* error) {
   std::error_code ec;
   if (std::filesystem::exists(public_path, ec)) {
-    if (error) *error = "the public key file already exists: " + vigilog::PathToUtf8(public_path);
+    if (error)
+      *error = "the public key file already exists: " +
+               vigilog::PathToUtf8(public_path);
     return std::nullopt;
   }
   unsigned char seed[crypto_sign_SEEDBYTES];
@@ -90,7 +97,8 @@ std::optional<PublicKey> GenerateKeyPair(const std::filesystem::path& secret_pat
   const bool ok = WriteNewOwnerOnlyFile(secret_path, secret_text, &why);
   sodium_memzero(secret_text.data(), secret_text.size());
   if (!ok) {
-    if (error) *error = "cannot create " + vigilog::PathToUtf8(secret_path) + ": " + why;
+    if (error)
+      *error = "cannot create " + vigilog::PathToUtf8(secret_path) + ": " + why;
     return std::nullopt;
   }
   std::ofstream out(public_path, std::ios::binary | std::ios::trunc);

@@ -11,7 +11,8 @@
 namespace logproc {
 
 using PublicKey = std::array<unsigned char, 32>;
-using SecretKey = std::array<unsigned char, 64>;  // libsodium's seed + public key form
+using SecretKey =
+    std::array<unsigned char, 64>;  // libsodium's seed + public key form
 using KeyId = std::array<unsigned char, 8>;
 
 KeyId KeyIdOf(const PublicKey& key);
@@ -19,13 +20,15 @@ KeyId KeyIdOf(const PublicKey& key);
 // "<executable folder>/<executable name without extension>.pub".
 std::filesystem::path DefaultPublicKeyPath();
 
-std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path, std::string* error);
-std::optional<SecretKey> LoadSecretKey(const std::filesystem::path& path, std::string* error);
+std::optional<PublicKey> LoadPublicKey(const std::filesystem::path& path,
+                                       std::string* error);
+std::optional<SecretKey> LoadSecretKey(const std::filesystem::path& path,
+                                       std::string* error);
 
 // Creates a new key pair; refuses to replace either file. The secret key file
 // is created exclusively with owner-only access before anything is written.
-std::optional<PublicKey> GenerateKeyPair(const std::filesystem::path& secret_path,
-                                         const std::filesystem::path& public_path,
-                                         std::string* error);
+std::optional<PublicKey> GenerateKeyPair(
+    const std::filesystem::path& secret_path,
+    const std::filesystem::path& public_path, std::string* error);
 
 }  // namespace logproc

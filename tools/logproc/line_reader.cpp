@@ -29,8 +29,9 @@ bool LineReader::Open(const std::filesystem::path& path, std::uint64_t begin,
 
 bool LineReader::Refill() {
   if (remaining_ == 0) return false;
-  const std::size_t want =
-      remaining_ < block_.size() ? static_cast<std::size_t>(remaining_) : block_.size();
+  const std::size_t want = remaining_ < block_.size()
+                               ? static_cast<std::size_t>(remaining_)
+                               : block_.size();
   in_.read(block_.data(), static_cast<std::streamsize>(want));
   const std::size_t got = static_cast<std::size_t>(in_.gcount());
   if (got != want) {

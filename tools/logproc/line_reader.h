@@ -14,8 +14,8 @@ namespace logproc {
 class LineReader {
  public:
   // Reads [begin, end) of `path`; false (with the reason) when it cannot open.
-  bool Open(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end,
-            std::string* error);
+  bool Open(const std::filesystem::path& path, std::uint64_t begin,
+            std::uint64_t end, std::string* error);
 
   // The next line with its terminator (CR LF, LF or a lone CR; the last line
   // of the range may have none). The view lives until the next call. False at

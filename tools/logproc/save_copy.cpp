@@ -18,7 +18,8 @@ constexpr std::string_view kBuildToken = "'xrCore' build";
 // The nick as it is spelt in the log's bytes: UTF-8 after a UTF-8 byte-order
 // mark, Windows-1251 otherwise. A nick that Windows-1251 cannot spell cannot
 // occur in such a log.
-std::optional<std::string> NickInLog(const std::string& nick_utf8, bool log_is_utf8) {
+std::optional<std::string> NickInLog(const std::string& nick_utf8,
+                                     bool log_is_utf8) {
   if (log_is_utf8) return nick_utf8;
   std::string cp = vigilog::Utf8ToCp1251(nick_utf8);
   if (vigilog::Cp1251ToUtf8(cp) != nick_utf8) return std::nullopt;
@@ -26,19 +27,22 @@ std::optional<std::string> NickInLog(const std::string& nick_utf8, bool log_is_u
 }
 
 std::string_view WithoutTerminator(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
   return line;
 }
 
 }  // namespace
 
-bool KeepInCopy(std::string_view line, const std::optional<std::string>& nick_in_log) {
+bool KeepInCopy(std::string_view line,
+                const std::optional<std::string>& nick_in_log) {
   const std::string_view text = WithoutTerminator(line);
   if (text.find(kBuildToken) != std::string_view::npos) return true;
   return nick_in_log && text.find(*nick_in_log) != std::string_view::npos;
 }
 
-bool SaveSignedCopy(const std::filesystem::path& source, const std::string& nick_utf8,
+bool SaveSignedCopy(const std::filesystem::path& source,
+                    const std::string& nick_utf8,
                     const std::filesystem::path& target, const PublicKey& key,
                     Failure& failure) {
   SignedLogReader reader;
@@ -87,7 +91,8 @@ bool SaveSignedCopy(const std::filesystem::path& source, const std::string& nick
   write_proof(reader.Final().leaf_count, gap);
   proofs.close();
   if (!proofs) {
-    failure = {"cannot write the copy", "proof lines: " + vigilog::PathToUtf8(proof_path)};
+    failure = {"cannot write the copy",
+               "proof lines: " + vigilog::PathToUtf8(proof_path)};
     return false;
   }
   if (!copy.Append(proof_path)) {

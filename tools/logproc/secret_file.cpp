@@ -11,8 +11,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 #else
 #include <errno.h>
 #include <fcntl.h>
@@ -23,25 +23,28 @@ namespace logproc {
 
 #ifdef _WIN32
 
-bool WriteNewOwnerOnlyFile(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error) {
+bool WriteNewOwnerOnlyFile(const std::filesystem::path& path,
+                           std::string_view bytes, std::string* error) {
   PSECURITY_DESCRIPTOR sd = nullptr;
   // P: protected (no inherited entries); OW: the owner, full access.
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
-                                                            &sd, nullptr)) {
-    if (error) *error = vigilog::SystemErrorText(static_cast<int>(GetLastError()));
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &sd, nullptr)) {
+    if (error)
+      *error = vigilog::SystemErrorText(static_cast<int>(GetLastError()));
     return false;
   }
   SECURITY_ATTRIBUTES sa{sizeof(sa), sd, FALSE};
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &sa, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   LocalFree(sd);
   if (h == INVALID_HANDLE_VALUE) {
-    if (error) *error = vigilog::SystemErrorText(static_cast<int>(GetLastError()));
+    if (error)
+      *error = vigilog::SystemErrorText(static_cast<int>(GetLastError()));
     return false;
   }
   DWORD written = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()),
+                            &written, nullptr) &&
                   written == bytes.size() && FlushFileBuffers(h);
   const DWORD code = GetLastError();
   CloseHandle(h);
@@ -54,9 +57,10 @@ bool WriteNewOwnerOnlyFile(const std::filesystem::path& path, std::string_view b
 
 #else
 
-bool WriteNewOwnerOnlyFile(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+bool WriteNewOwnerOnlyFile(const std::filesystem::path& path,
+                           std::string_view bytes, std::string* error) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (error) *error = vigilog::SystemErrorText(errno);
     return false;

@@ -8,8 +8,9 @@
 namespace logproc {
 
 // Creates `path` (it must not exist yet) with owner-only access and writes
-// `bytes`. On failure removes what it created and returns false with the reason.
-bool WriteNewOwnerOnlyFile(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error);
+// `bytes`. On failure removes what it created and returns false with the
+// reason.
+bool WriteNewOwnerOnlyFile(const std::filesystem::path& path,
+                           std::string_view bytes, std::string* error);
 
 }  // namespace logproc

@@ -15,9 +15,11 @@ namespace logproc {
 std::string CurrentStamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-      1000);
+  const int ms =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           now.time_since_epoch())
+                           .count() %
+                       1000);
   std::tm tm{};
 #ifdef _WIN32
   localtime_s(&tm, &t);
@@ -25,13 +27,15 @@ std::string CurrentStamp() {
   localtime_r(&t, &tm);
 #endif
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d",
+                tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                tm.tm_min, tm.tm_sec, ms);
   return buf;
 }
 
-bool SignLog(const std::filesystem::path& input, const std::filesystem::path& output,
-             const SecretKey& key, const std::string& stamp, std::string* error) {
+bool SignLog(const std::filesystem::path& input,
+             const std::filesystem::path& output, const SecretKey& key,
+             const std::string& stamp, std::string* error) {
   if (!IsValidStamp(stamp)) {
     if (error) *error = "the stamp must read YYYY-MM-DD hh:mm:ss.zzz";
     return false;
@@ -49,7 +53,9 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
   const bool any = reader.NextLine(line);
   std::string first(any ? line : std::string_view());
   if (first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF")) {
-    if (error) *error = "UTF-16 logs cannot be signed; save the log as ANSI or UTF-8 first";
+    if (error)
+      *error =
+          "UTF-16 logs cannot be signed; save the log as ANSI or UTF-8 first";
     return false;
   }
   std::string bom;
@@ -63,9 +69,12 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
   }
   // The header ends its line the way the log ends its first line.
   std::string eol = "\r\n";
-  if (first.ends_with("\r\n")) eol = "\r\n";
-  else if (first.ends_with('\n')) eol = "\n";
-  else if (first.ends_with('\r')) eol = "\r";
+  if (first.ends_with("\r\n"))
+    eol = "\r\n";
+  else if (first.ends_with('\n'))
+    eol = "\n";
+  else if (first.ends_with('\r'))
+    eol = "\r";
 
   TempOutput out;
   if (!out.Create(output, error)) return false;
@@ -104,8 +113,8 @@ bool SignLog(const std::filesystem::path& input, const std::filesystem::path& ou
   final_line.root = tree.Root();
   const std::string message = SignedMessage(final_line);
   crypto_sign_detached(final_line.signature.data(), nullptr,
-                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                       key.data());
+                       reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size(), key.data());
   out.Write(EncodeFinalLine(final_line));
   reader.Close();  // the output may replace the input
   return out.Commit(error);

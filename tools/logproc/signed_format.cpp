@@ -12,7 +12,8 @@ namespace logproc {
 
 namespace {
 
-constexpr std::array<unsigned char, 8> kMagic = {0x56, 0x4c, 0x47, 0x53, 0x49, 0x47, 0x00, 0x01};
+constexpr std::array<unsigned char, 8> kMagic = {0x56, 0x4c, 0x47, 0x53,
+                                                 0x49, 0x47, 0x00, 0x01};
 constexpr std::size_t kFinalBytes = 8 + 1 + 8 + 8 + 8 + 32 + 32 + 64;
 
 void PutLe64(std::uint64_t v, unsigned char* out) {
@@ -54,7 +55,8 @@ std::string EncodeFinalLine(const FinalLine& line) {
 }
 
 std::optional<FinalLine> DecodeFinalLine(std::string_view bytes) {
-  if (bytes.size() != FinalLineSize() || !bytes.ends_with(kTrailerEol)) return std::nullopt;
+  if (bytes.size() != FinalLineSize() || !bytes.ends_with(kTrailerEol))
+    return std::nullopt;
   std::vector<unsigned char> raw;
   if (!FromHex(bytes.substr(0, kFinalBytes * 2), raw)) return std::nullopt;
   const unsigned char* p = raw.data();
@@ -114,26 +116,25 @@ std::string SignedMessage(const FinalLine& line) {
 }
 
 namespace {
-const unsigned char kContentPersonal[crypto_generichash_blake2b_PERSONALBYTES] = {
-    's', 't', 'a', 'l', 'k', 'e', 'r', '-', 'f', 'i', 'l', 'e', '-', 'v', '1', 0};
+const unsigned char kContentPersonal[crypto_generichash_blake2b_PERSONALBYTES] =
+    {'s', 't', 'a', 'l', 'k', 'e', 'r', '-',
+     'f', 'i', 'l', 'e', '-', 'v', '1', 0};
 }
 
 ContentHasher::ContentHasher() {
-  crypto_generichash_blake2b_init_salt_personal(
-      &state_, nullptr, 0, 32, nullptr,
-      kContentPersonal);
+  crypto_generichash_blake2b_init_salt_personal(&state_, nullptr, 0, 32,
+                                                nullptr, kContentPersonal);
 }
 
 void ContentHasher::Update(std::string_view bytes) {
-  crypto_generichash_blake2b_update(&state_,
-                                    reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    bytes.size());
+  crypto_generichash_blake2b_update(
+      &state_, reinterpret_cast<const unsigned char*>(bytes.data()),
+      bytes.size());
 }
 
 Hash ContentHasher::Final() {
   Hash out;
-  crypto_generichash_blake2b_final(&state_,
-                                   out.data(), out.size());
+  crypto_generichash_blake2b_final(&state_, out.data(), out.size());
   return out;
 }
 
@@ -141,7 +142,8 @@ std::string EncodeProofLine(std::uint64_t index, const TreeBuilder& gap) {
   unsigned char le[8];
   PutLe64(index, le);
   std::string out = ToHex(le, 8);
-  for (const TreeBuilder::Block& b : gap.Blocks()) AppendHex(b.hash.data(), b.hash.size(), out);
+  for (const TreeBuilder::Block& b : gap.Blocks())
+    AppendHex(b.hash.data(), b.hash.size(), out);
   out += kTrailerEol;
   return out;
 }

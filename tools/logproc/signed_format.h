@@ -34,18 +34,20 @@ enum class SignedKind : unsigned char { kFull = 1, kCopy = 2 };
 
 struct FinalLine {
   SignedKind kind = SignedKind::kFull;
-  std::uint64_t leaf_count = 0;          // lines of the original, header included
-  std::array<unsigned char, 8> key_id{};  // which key signed (for a clear message)
-  std::uint64_t proof_bytes = 0;         // bytes of proof lines before the final line
-  Hash content_hash{};                   // of the original's bytes before its trailer
-  Hash root{};                           // of the hash tree over the original's lines
+  std::uint64_t leaf_count = 0;  // lines of the original, header included
+  std::array<unsigned char, 8>
+      key_id{};                   // which key signed (for a clear message)
+  std::uint64_t proof_bytes = 0;  // bytes of proof lines before the final line
+  Hash content_hash{};            // of the original's bytes before its trailer
+  Hash root{};                    // of the hash tree over the original's lines
   std::array<unsigned char, 64> signature{};
 };
 
 // Bytes of the final line on disk, its CR LF included.
 std::size_t FinalLineSize();
 std::string EncodeFinalLine(const FinalLine& line);
-std::optional<FinalLine> DecodeFinalLine(std::string_view bytes);  // exactly FinalLineSize()
+std::optional<FinalLine> DecodeFinalLine(
+    std::string_view bytes);  // exactly FinalLineSize()
 
 // Whether `stamp` has the form "YYYY-MM-DD hh:mm:ss.zzz".
 bool IsValidStamp(std::string_view stamp);

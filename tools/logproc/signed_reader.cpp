@@ -22,8 +22,8 @@ bool SignedLogReader::Fail(std::string reason, std::string detail) {
   return false;
 }
 
-bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& key,
-                           Failure& failure) {
+bool SignedLogReader::Open(const std::filesystem::path& path,
+                           const PublicKey& key, Failure& failure) {
   key_ = key;
   path_ = path;
   std::error_code ec;
@@ -48,7 +48,8 @@ bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& k
     // Tell a log that never had a signature from one whose trailer broke.
     LineReader probe;
     std::string_view first;
-    if (probe.Open(path, 0, size, &why) && probe.NextLine(first) && ParseHeaderLine(first))
+    if (probe.Open(path, 0, size, &why) && probe.NextLine(first) &&
+        ParseHeaderLine(first))
       failure = {kDamaged, "the last line is not a signature line"};
     else
       failure = {kNotSigned, "no signed-log header and trailer"};
@@ -62,14 +63,15 @@ bool SignedLogReader::Open(const std::filesystem::path& path, const PublicKey& k
     return false;
   }
   if (final_.key_id != KeyIdOf(key)) {
-    failure = {kOtherKey, "key id " + ToHex(final_.key_id.data(), 8) + ", expected " +
-                              ToHex(KeyIdOf(key).data(), 8)};
+    failure = {kOtherKey, "key id " + ToHex(final_.key_id.data(), 8) +
+                              ", expected " + ToHex(KeyIdOf(key).data(), 8)};
     return false;
   }
   const std::uint64_t content_end = body - final_.proof_bytes;
   content_end_ = content_end;
   if (!lines_.Open(path, 0, content_end, &why) ||
-      (final_.kind == SignedKind::kCopy && !proofs_.Open(path, content_end, body, &why))) {
+      (final_.kind == SignedKind::kCopy &&
+       !proofs_.Open(path, content_end, body, &why))) {
     failure = {kUnreadable, why};
     return false;
   }
@@ -109,7 +111,8 @@ bool SignedLogReader::Next(Piece& piece) {
     if (lines_.Failed()) return Fail(kUnreadable, "read error");
     return false;
   }
-  if (tree_.Position() >= final_.leaf_count) return Fail(kAltered, "more lines than signed");
+  if (tree_.Position() >= final_.leaf_count)
+    return Fail(kAltered, "more lines than signed");
   piece = {};
   piece.is_line = true;
   piece.index = tree_.Position();
@@ -133,7 +136,8 @@ bool SignedLogReader::NextOfCopy(Piece& piece) {
     if (line_pending_) {
       line_pending_ = false;
       std::string_view line;
-      if (!lines_.NextLine(line)) return Fail(kAltered, "a kept line is missing");
+      if (!lines_.NextLine(line))
+        return Fail(kAltered, "a kept line is missing");
       piece = {};
       piece.is_line = true;
       piece.index = pending_index_;
@@ -147,9 +151,11 @@ bool SignedLogReader::NextOfCopy(Piece& piece) {
       return false;
     }
     std::string_view text;
-    if (!proofs_.NextLine(text)) return Fail(kDamaged, "proof lines end too early");
+    if (!proofs_.NextLine(text))
+      return Fail(kDamaged, "proof lines end too early");
     if (!text.ends_with(kTrailerEol) ||
-        !FromHex(text.substr(0, text.size() - kTrailerEol.size()), proof_) || proof_.size() < 8)
+        !FromHex(text.substr(0, text.size() - kTrailerEol.size()), proof_) ||
+        proof_.size() < 8)
       return Fail(kDamaged, "a proof line is not hex");
     std::uint64_t index = 0;
     for (int i = 7; i >= 0; --i) index = index << 8 | proof_[i];
@@ -179,8 +185,8 @@ bool SignedLogReader::VerifyRest(Failure& failure) {
   ContentHasher content;
   std::uint64_t remaining = content_end_;
   while (in && remaining > 0) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(remaining, block.size()));
     in.read(block.data(), static_cast<std::streamsize>(want));
     if (static_cast<std::size_t>(in.gcount()) != want) break;
     content.Update(std::string_view(block.data(), want));
@@ -215,8 +221,8 @@ bool SignedLogReader::Finish(Failure& failure) {
     }
   }
   if (tree_.Position() != final_.leaf_count) {
-    failure = {kAltered, "line count " + std::to_string(tree_.Position()) + ", signed " +
-                             std::to_string(final_.leaf_count)};
+    failure = {kAltered, "line count " + std::to_string(tree_.Position()) +
+                             ", signed " + std::to_string(final_.leaf_count)};
     return false;
   }
   if (tree_.Root() != final_.root) {
@@ -228,9 +234,10 @@ bool SignedLogReader::Finish(Failure& failure) {
 
 bool SignedLogReader::CheckSignature(Failure& failure) {
   const std::string message = SignedMessage(final_);
-  if (crypto_sign_verify_detached(final_.signature.data(),
-                                  reinterpret_cast<const unsigned char*>(message.data()),
-                                  message.size(), key_.data()) != 0) {
+  if (crypto_sign_verify_detached(
+          final_.signature.data(),
+          reinterpret_cast<const unsigned char*>(message.data()),
+          message.size(), key_.data()) != 0) {
     failure = {kAltered, "the signature does not match"};
     return false;
   }

@@ -30,12 +30,14 @@ class SignedLogReader {
     bool is_line = false;
     std::uint64_t index = 0;  // first leaf it covers
     std::string_view line;    // is_line: the line with its terminator
-    int height = 0;           // !is_line: a block of BlockSize(height) left-out lines
+    int height = 0;  // !is_line: a block of BlockSize(height) left-out lines
     Hash hash{};
   };
 
-  // Opens the file and checks its frame: the final line, the header and the key.
-  bool Open(const std::filesystem::path& path, const PublicKey& key, Failure& failure);
+  // Opens the file and checks its frame: the final line, the header and the
+  // key.
+  bool Open(const std::filesystem::path& path, const PublicKey& key,
+            Failure& failure);
 
   // The next piece; false at the end or on a fault (then Faulted()).
   bool Next(Piece& piece);
@@ -56,7 +58,9 @@ class SignedLogReader {
 
   const FinalLine& Final() const { return final_; }
   const std::string& Stamp() const { return stamp_; }
-  bool Utf8() const { return utf8_; }  // the header carried a UTF-8 byte-order mark
+  bool Utf8() const {
+    return utf8_;
+  }  // the header carried a UTF-8 byte-order mark
 
  private:
   bool Fail(std::string reason, std::string detail);
@@ -80,7 +84,8 @@ class SignedLogReader {
   std::vector<unsigned char> proof_;
   std::vector<int> gap_heights_;
   std::size_t gap_next_ = 0;
-  bool sentinel_seen_ = false;  // the proof line of the run after the last kept line
+  bool sentinel_seen_ =
+      false;  // the proof line of the run after the last kept line
   std::uint64_t pending_index_ = 0;
   bool line_pending_ = false;
 };

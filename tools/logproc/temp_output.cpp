@@ -8,10 +8,12 @@
 
 namespace logproc {
 
-std::filesystem::path CreateScratchFile(const std::filesystem::path& near, std::string* error) {
+std::filesystem::path CreateScratchFile(const std::filesystem::path& near,
+                                        std::string* error) {
   std::random_device rd;
-  const std::filesystem::path dir =
-      near.parent_path().empty() ? std::filesystem::path(".") : near.parent_path();
+  const std::filesystem::path dir = near.parent_path().empty()
+                                        ? std::filesystem::path(".")
+                                        : near.parent_path();
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::string name = ".";
     name += vigilog::PathToUtf8(near.filename());
@@ -33,7 +35,8 @@ std::filesystem::path CreateScratchFile(const std::filesystem::path& near, std::
     std::error_code ec;
     if (!std::filesystem::exists(p, ec)) break;
   }
-  if (error) *error = "cannot create a temporary file in " + vigilog::PathToUtf8(dir);
+  if (error)
+    *error = "cannot create a temporary file in " + vigilog::PathToUtf8(dir);
   return {};
 }
 
@@ -41,12 +44,14 @@ TempOutput::~TempOutput() {
   if (!committed_) Abandon();
 }
 
-bool TempOutput::Create(const std::filesystem::path& target, std::string* error) {
+bool TempOutput::Create(const std::filesystem::path& target,
+                        std::string* error) {
   target_ = target;
   temp_ = CreateScratchFile(target, error);
   if (temp_.empty()) return false;
   buffer_.resize(1 << 20);
-  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  out_.rdbuf()->pubsetbuf(buffer_.data(),
+                          static_cast<std::streamsize>(buffer_.size()));
   out_.open(temp_, std::ios::binary | std::ios::trunc);
   if (!out_) {
     if (error) *error = "cannot write " + vigilog::PathToUtf8(temp_);
@@ -79,7 +84,9 @@ bool TempOutput::Commit(std::string* error) {
   std::error_code ec;
   std::filesystem::rename(temp_, target_, ec);
   if (ec) {
-    if (error) *error = "cannot replace " + vigilog::PathToUtf8(target_) + ": " + ec.message();
+    if (error)
+      *error = "cannot replace " + vigilog::PathToUtf8(target_) + ": " +
+               ec.message();
     Abandon();
     return false;
   }

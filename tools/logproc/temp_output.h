@@ -19,10 +19,13 @@ class TempOutput {
 
   // Creates the temporary file in the target's folder.
   bool Create(const std::filesystem::path& target, std::string* error);
-  void Write(std::string_view bytes) { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+  void Write(std::string_view bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   // Appends the whole content of another file.
   bool Append(const std::filesystem::path& path);
-  // Flushes, closes and renames over the target; false (temporary removed) on failure.
+  // Flushes, closes and renames over the target; false (temporary removed) on
+  // failure.
   bool Commit(std::string* error);
   void Abandon();
 
@@ -37,6 +40,7 @@ class TempOutput {
 };
 
 // A new, empty file beside `near` with a unique name (for scratch data).
-std::filesystem::path CreateScratchFile(const std::filesystem::path& near, std::string* error);
+std::filesystem::path CreateScratchFile(const std::filesystem::path& near,
+                                        std::string* error);
 
 }  // namespace logproc

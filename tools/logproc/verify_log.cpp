@@ -3,8 +3,8 @@
 
 namespace logproc {
 
-bool VerifyLog(const std::filesystem::path& path, const PublicKey& key, Failure& failure,
-               std::string* stamp) {
+bool VerifyLog(const std::filesystem::path& path, const PublicKey& key,
+               Failure& failure, std::string* stamp) {
   SignedLogReader reader;
   if (!reader.Open(path, key, failure)) return false;
   if (!reader.VerifyRest(failure)) return false;
