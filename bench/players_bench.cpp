@@ -24,7 +24,8 @@ namespace {
 struct Loaded {
   ParsedLog log;
   std::unique_ptr<PlayerIndex> index;
-  std::string busiest;  // the nick with the most session lines: the dearest dossier
+  std::string
+      busiest;  // the nick with the most session lines: the dearest dossier
   std::vector<std::string> marks;
 };
 
@@ -32,7 +33,8 @@ const Loaded& Bench() {
   static const Loaded* loaded = [] {
     const char* path = std::getenv("VIGILOG_BENCH_LOG");
     if (path == nullptr) {
-      std::cerr << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
+      std::cerr
+          << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
       std::exit(2);
     }
     LoadRequest request;
@@ -47,7 +49,8 @@ const Loaded& Bench() {
     auto* l = new Loaded{std::move(result.log), nullptr, {}, {}};
     l->index = std::make_unique<PlayerIndex>(l->log);
     std::unordered_map<std::string_view, std::size_t> sessions;
-    for (std::string_view line : l->log.session_lines) ++sessions[SessionNick(line)];
+    for (std::string_view line : l->log.session_lines)
+      ++sessions[SessionNick(line)];
     std::size_t most = 0;
     for (const auto& [nick, n] : sessions) {
       if (!nick.empty() && n > most) {
@@ -60,7 +63,8 @@ const Loaded& Bench() {
     for (std::size_t i = 0; i < l->log.kill_lines.size(); i += 16) {
       std::string_view line = l->log.kill_lines[i];
       std::size_t by = line.find(" killed by ");
-      std::size_t from = by == std::string_view::npos ? by : line.find(" from ", by + 11);
+      std::size_t from =
+          by == std::string_view::npos ? by : line.find(" from ", by + 11);
       if (from == std::string_view::npos) continue;
       l->marks.push_back((i % 32 ? "hims=" : "killer=") +
                          std::string(line.substr(by + 11, from - by - 11)));
@@ -68,8 +72,9 @@ const Loaded& Bench() {
     std::cerr << "log: " << l->log.kill_lines.size() << " kill lines, "
               << l->log.session_lines.size() << " session lines, "
               << l->log.special_kill_lines.size() << " special lines, "
-              << l->log.player_names.size() << " players; dossier of " << l->busiest << " ("
-              << most << " session lines); " << l->marks.size() << " marks\n";
+              << l->log.player_names.size() << " players; dossier of "
+              << l->busiest << " (" << most << " session lines); "
+              << l->marks.size() << " marks\n";
     return l;
   }();
   return *loaded;
@@ -107,7 +112,8 @@ void BM_ListEntryMarksCounts(benchmark::State& state) {
   SuspectMarkCounts counts(b.marks);
   ListMarkSwitches sw{.hlhit = true, .hlhim = true, .maxhim = 2};
   for (auto _ : state) {
-    ListEntryLook look = ListEntryMarks(b.busiest, 5, kAllPlayers, false, counts, sw);
+    ListEntryLook look =
+        ListEntryMarks(b.busiest, 5, kAllPlayers, false, counts, sw);
     benchmark::DoNotOptimize(look);
   }
 }
@@ -117,7 +123,8 @@ void BM_ListEntryMarksWalk(benchmark::State& state) {
   const Loaded& b = Bench();
   ListMarkSwitches sw{.hlhit = true, .hlhim = true, .maxhim = 2};
   for (auto _ : state) {
-    ListEntryLook look = ListEntryMarksByWalk(b.busiest, 5, kAllPlayers, false, b.marks, sw);
+    ListEntryLook look =
+        ListEntryMarksByWalk(b.busiest, 5, kAllPlayers, false, b.marks, sw);
     benchmark::DoNotOptimize(look);
   }
 }

@@ -10,7 +10,8 @@
 namespace vigilog::cli {
 
 void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("chat", "the chat as speaker and message rows");
+  auto* cmd =
+      app.add_subcommand("chat", "the chat as speaker and message rows");
   auto log_path = std::make_shared<std::string>();
   cmd->add_option("LOG", *log_path, "server log (.log or .txt)")->required();
   cmd->callback([&common, &exit_code, log_path] {
@@ -21,12 +22,14 @@ void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       const std::vector<ChatRow> rows = BuildChatRows(r->log.chat_lines);
       if (common.json) {
         nlohmann::json list = nlohmann::json::array();
-        for (const ChatRow& row : rows) list.push_back({row.speaker, row.message});
+        for (const ChatRow& row : rows)
+          list.push_back({row.speaker, row.message});
         PrintJson(nlohmann::json{{"rows", std::move(list)}});
       } else if (rows.empty()) {
         std::cout << kChatEmpty << '\n';
       } else {
-        for (const ChatRow& row : rows) std::cout << row.speaker << '\t' << row.message << '\n';
+        for (const ChatRow& row : rows)
+          std::cout << row.speaker << '\t' << row.message << '\n';
       }
       return kExitOk;
     });

@@ -52,25 +52,31 @@ void PrintDossierText(const PlayerDossier& d) {
             << "Самоубийств: " << d.suicides << '\n'
             << '\n'
             << "Данные игрока:\n";
-  for (const std::string& line : d.identity_text) std::cout << "  " << line << '\n';
+  for (const std::string& line : d.identity_text)
+    std::cout << "  " << line << '\n';
   std::cout << '\n' << "Совпадение хэша или IP с другими никами:\n";
-  for (const std::string& m : MatchListEntries(d.matches)) std::cout << "  " << m << '\n';
+  for (const std::string& m : MatchListEntries(d.matches))
+    std::cout << "  " << m << '\n';
 }
 
 }  // namespace
 
 void AddDossierCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("dossier", "the dossier of a player and the nicks sharing a hash or IP");
+  auto* cmd = app.add_subcommand(
+      "dossier", "the dossier of a player and the nicks sharing a hash or IP");
   auto log_path = std::make_shared<std::string>();
   auto nick = std::make_shared<std::string>();
   cmd->add_option("LOG", *log_path, "server log (.log or .txt)")->required();
-  cmd->add_option("NICK", *nick, "the player's nick, as the player list shows it")->required();
+  cmd->add_option("NICK", *nick,
+                  "the player's nick, as the player list shows it")
+      ->required();
   cmd->callback([&common, &exit_code, log_path, nick] {
     RunCommand(exit_code, [&]() -> int {
       const Options options = ReadCliOptions(common);
       const std::optional<LoadResult> r = LoadLog(*log_path, common, options);
       if (!r) return kExitRefused;
-      // One dossier of a loaded log: a walk costs what building the index would.
+      // One dossier of a loaded log: a walk costs what building the index
+      // would.
       const PlayerDossier d = BuildDossier(r->log, *nick);
       if (common.json) {
         PrintJson(DossierJson(d));

@@ -33,20 +33,26 @@ FragMode ModeOf(const std::string& mode) {
 }  // namespace
 
 void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
-  auto* cmd = app.add_subcommand("report", "write the report of a player's shot table");
+  auto* cmd =
+      app.add_subcommand("report", "write the report of a player's shot table");
   auto args = std::make_shared<ReportArgs>();
-  cmd->add_option("LOG", args->log_path, "server log (.log or .txt)")->required();
-  cmd->add_option("NICK", args->nick, "the player's nick, or \"---- ВСЕ ИГРОКИ ----\"")->required();
+  cmd->add_option("LOG", args->log_path, "server log (.log or .txt)")
+      ->required();
+  cmd->add_option("NICK", args->nick,
+                  "the player's nick, or \"---- ВСЕ ИГРОКИ ----\"")
+      ->required();
   cmd->add_option("--format", args->format, "report type")
       ->required()
       ->check(CLI::IsMember({"html", "doc", "txt"}));
-  cmd->add_option("-o", args->file, "report file (its extension is ensured)")->required();
+  cmd->add_option("-o", args->file, "report file (its extension is ensured)")
+      ->required();
   cmd->add_option("--mode", args->mode, "frag mode (default killer)")
       ->check(CLI::IsMember({"killer", "killed", "all"}));
   cmd->callback([&common, &exit_code, args] {
     RunCommand(exit_code, [&]() -> int {
       const Options options = ReadCliOptions(common);
-      const std::optional<LoadResult> r = LoadLog(args->log_path, common, options);
+      const std::optional<LoadResult> r =
+          LoadLog(args->log_path, common, options);
       if (!r) return kExitRefused;
       const ParsedLog& log = r->log;
 
@@ -54,13 +60,14 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       if (std::optional<Edition> edition = EditionForBuild(log.game_build)) {
         weapons = TableStore(ResolveConfigDir(common)).Get(*edition);
       }
-      const FragTable table =
-          BuildFragTable(log, args->nick, ModeOf(args->mode), options, weapons.get());
+      const FragTable table = BuildFragTable(
+          log, args->nick, ModeOf(args->mode), options, weapons.get());
 
       // The player-data box holds the dossier's identity text; selecting the
       // all-players entry empties it.
       ReportContent content{args->nick, &table, {}};
-      if (args->nick != kAllPlayers) content.player_data = BuildDossier(log, args->nick).identity_text;
+      if (args->nick != kAllPlayers)
+        content.player_data = BuildDossier(log, args->nick).identity_text;
 
       std::string written;
       std::string error;

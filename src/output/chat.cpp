@@ -52,7 +52,8 @@ std::optional<ChatRow> SplitChatLine(std::string_view line) {
                                     static_cast<std::size_t>(count));
   if (speaker.empty()) return std::nullopt;
 
-  for (const char32_t* marker : {U"- Чат: ", U"@ Чат: ", U"~ Чат: ", U"Чат: "}) {
+  for (const char32_t* marker :
+       {U"- Чат: ", U"@ Чат: ", U"~ Чат: ", U"Чат: "}) {
     std::u32string m(marker);
     long p = Pos(m, s);
     if (p > 0) Delete(s, p, static_cast<long>(m.size()));
@@ -62,7 +63,8 @@ std::optional<ChatRow> SplitChatLine(std::string_view line) {
   return ChatRow{Encode(speaker), Encode(s)};
 }
 
-std::vector<ChatRow> BuildChatRows(const std::vector<std::string_view>& chat_lines) {
+std::vector<ChatRow> BuildChatRows(
+    const std::vector<std::string_view>& chat_lines) {
   std::vector<ChatRow> rows;
   for (std::string_view line : chat_lines) {
     if (auto row = SplitChatLine(line)) rows.push_back(std::move(*row));

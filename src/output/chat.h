@@ -27,6 +27,7 @@ std::optional<ChatRow> SplitChatLine(std::string_view line);
 
 // The rows of BuildChatGrid in the order of ChatLines; empty when no line
 // gives a row (the grid then shows the single cell "Чат пуст").
-std::vector<ChatRow> BuildChatRows(const std::vector<std::string_view>& chat_lines);
+std::vector<ChatRow> BuildChatRows(
+    const std::vector<std::string_view>& chat_lines);
 
 }  // namespace vigilog

@@ -25,7 +25,8 @@ enum class ConsoleStyle {
 ConsoleStyle ConsoleLineStyle(std::string_view line);
 
 struct ConsoleLook {
-  Colour text = kDefaultColour;  // kDefaultColour: the system's button-face colour
+  Colour text =
+      kDefaultColour;  // kDefaultColour: the system's button-face colour
   bool bold = false;
   bool italic = false;
 };

@@ -5,7 +5,8 @@
 
 namespace vigilog {
 
-std::string GridCopyText(const std::vector<std::vector<std::string_view>>& rows) {
+std::string GridCopyText(
+    const std::vector<std::vector<std::string_view>>& rows) {
   std::string out;
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
@@ -23,11 +24,13 @@ std::string GridCopyText(const std::vector<std::vector<std::string_view>>& rows)
   return out;
 }
 
-std::string FragTableCopyText(const FragTable& table, std::size_t first, std::size_t last) {
+std::string FragTableCopyText(const FragTable& table, std::size_t first,
+                              std::size_t last) {
   std::vector<std::vector<std::string_view>> rows;
   for (std::size_t r = first; r <= last && r < table.rows(); ++r) {
     std::vector<std::string_view> row;
-    for (std::size_t c = 0; c < table.columns; ++c) row.push_back(table.at(r, c).text);
+    for (std::size_t c = 0; c < table.columns; ++c)
+      row.push_back(table.at(r, c).text);
     rows.push_back(std::move(row));
   }
   return GridCopyText(rows);
@@ -42,13 +45,15 @@ std::string PlayerEntryCopyText(std::string_view entry) {
   return std::string(entry);
 }
 
-MenuItemState PlayerMenuState(std::optional<std::string_view> list_name_selected,
-                              bool list_name2_has_entries, bool list_name2_has_selection) {
+MenuItemState PlayerMenuState(
+    std::optional<std::string_view> list_name_selected,
+    bool list_name2_has_entries, bool list_name2_has_selection) {
   MenuItemState s;
   s.visible = list_name2_has_entries;
   std::string_view selected = list_name_selected.value_or(std::string_view());
-  s.caption = selected.find("blocked") != std::string_view::npos ? "Копировать IP"
-                                                                 : "Копировать ник";
+  s.caption = selected.find("blocked") != std::string_view::npos
+                  ? "Копировать IP"
+                  : "Копировать ник";
   if (selected.find("ВСЕ ИГРОКИ") != std::string_view::npos) {
     s.visible = false;
   } else {
@@ -63,9 +68,12 @@ MenuItemState TextMenuState(bool has_text, bool has_selection) {
 
 MenuItemState ShotsMenuState(std::size_t columns, std::size_t selected_rows) {
   if (columns <= 1) return {false, true, "Копировать строку"};
-  return {true, true, selected_rows < 2 ? "Копировать строку" : "Копировать строки"};
+  return {true, true,
+          selected_rows < 2 ? "Копировать строку" : "Копировать строки"};
 }
 
-MenuItemState ChatMenuState(bool has_messages) { return {has_messages, true, "Копировать"}; }
+MenuItemState ChatMenuState(bool has_messages) {
+  return {has_messages, true, "Копировать"};
+}
 
 }  // namespace vigilog

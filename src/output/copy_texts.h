@@ -14,9 +14,11 @@ namespace vigilog {
 
 // Cells joined by a tab; with several rows every row ends with CR LF; a cell
 // that holds a CR is enclosed in double quotes.
-std::string GridCopyText(const std::vector<std::vector<std::string_view>>& rows);
+std::string GridCopyText(
+    const std::vector<std::vector<std::string_view>>& rows);
 // Rows first..last (inclusive) of the FragTable, all columns.
-std::string FragTableCopyText(const FragTable& table, std::size_t first, std::size_t last);
+std::string FragTableCopyText(const FragTable& table, std::size_t first,
+                              std::size_t last);
 
 // The player menu's text: the selected ListName2 entry, or for a ban entry
 // (one holding "blocked") the first IPv4-shaped text in it when there is one.
@@ -30,8 +32,9 @@ struct MenuItemState {
 };
 
 // `list_name_selected`: the entry selected in ListName (nullopt: none).
-MenuItemState PlayerMenuState(std::optional<std::string_view> list_name_selected,
-                              bool list_name2_has_entries, bool list_name2_has_selection);
+MenuItemState PlayerMenuState(
+    std::optional<std::string_view> list_name_selected,
+    bool list_name2_has_entries, bool list_name2_has_selection);
 // The two player-data boxes and the log view (item "Копировать").
 MenuItemState TextMenuState(bool has_text, bool has_selection);
 // The FragTable grid: hidden for a table of one column (no shots).

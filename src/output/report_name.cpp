@@ -9,10 +9,13 @@ namespace vigilog {
 
 std::string_view ReportExtension(ReportType type) {
   switch (type) {
-    case ReportType::kHtml: return ".html";
-    case ReportType::kWord: return ".doc";
+    case ReportType::kHtml:
+      return ".html";
+    case ReportType::kWord:
+      return ".doc";
     case ReportType::kText:
-    case ReportType::kSignedLog: return ".txt";
+    case ReportType::kSignedLog:
+      return ".txt";
   }
   return ".txt";
 }
@@ -25,21 +28,22 @@ ReportClock ReportClockNow() {
 #else
   localtime_r(&t, &tm);
 #endif
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+          tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
-std::string ProposeReportFileName(std::string_view nick, bool add_date, bool add_time,
-                                  const ReportClock& now) {
+std::string ProposeReportFileName(std::string_view nick, bool add_date,
+                                  bool add_time, const ReportClock& now) {
   std::string name(nick);
   char buf[32];
   if (add_date) {
-    std::snprintf(buf, sizeof buf, " %02d-%02d-%02d", now.day % 100, now.month % 100,
-                  now.year % 100);
+    std::snprintf(buf, sizeof buf, " %02d-%02d-%02d", now.day % 100,
+                  now.month % 100, now.year % 100);
     name += buf;
   }
   if (add_time) {
-    std::snprintf(buf, sizeof buf, " %02d-%02d-%02d", now.hour % 100, now.minute % 100,
-                  now.second % 100);
+    std::snprintf(buf, sizeof buf, " %02d-%02d-%02d", now.hour % 100,
+                  now.minute % 100, now.second % 100);
     name += buf;
   }
   return name;
@@ -51,17 +55,20 @@ std::string EnsureExtension(std::string_view name, std::string_view extension) {
   return out;
 }
 
-ReportDialogSetup ProposeReportDialog(std::string_view selected_nick, const Options& options,
-                                      const ReportClock& now, bool signed_copy_offered) {
+ReportDialogSetup ProposeReportDialog(std::string_view selected_nick,
+                                      const Options& options,
+                                      const ReportClock& now,
+                                      bool signed_copy_offered) {
   ReportDialogSetup setup;
   // The settings page keeps exactly one of the three; html is the default.
-  ReportType type = options.word ? ReportType::kWord
+  ReportType type = options.word   ? ReportType::kWord
                     : options.text ? ReportType::kText
                                    : ReportType::kHtml;
   if (options.html) type = ReportType::kHtml;
-  setup.file_name = EnsureExtension(
-      ProposeReportFileName(selected_nick, options.adddate, options.addtime, now),
-      ReportExtension(type));
+  setup.file_name =
+      EnsureExtension(ProposeReportFileName(selected_nick, options.adddate,
+                                            options.addtime, now),
+                      ReportExtension(type));
   setup.filter = kReportFilter3;
   setup.preselected = type;
   if (signed_copy_offered) {

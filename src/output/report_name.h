@@ -15,9 +15,11 @@ enum class ReportType { kHtml = 1, kWord = 2, kText = 3, kSignedLog = 4 };
 std::string_view ReportExtension(ReportType type);
 
 inline constexpr std::string_view kReportFilter3 =
-    "Веб-страница (*.html)|*.html|Документ Word (*.doc)|*.doc|Текстовый документ (*.txt)|*.txt";
+    "Веб-страница (*.html)|*.html|Документ Word (*.doc)|*.doc|Текстовый "
+    "документ (*.txt)|*.txt";
 inline constexpr std::string_view kReportFilter4 =
-    "Веб-страница (*.html)|*.html|Документ Word (*.doc)|*.doc|Текстовый документ (*.txt)|*.txt|"
+    "Веб-страница (*.html)|*.html|Документ Word (*.doc)|*.doc|Текстовый "
+    "документ (*.txt)|*.txt|"
     "Лог с подписью (*.txt)|*.txt";
 
 // A local date and time, as the clock gave it.
@@ -28,8 +30,8 @@ struct ReportClock {
 ReportClock ReportClockNow();
 
 // The nick, then " dd-mm-yy" with `add_date`, then " hh-mm-ss" with `add_time`.
-std::string ProposeReportFileName(std::string_view nick, bool add_date, bool add_time,
-                                  const ReportClock& now);
+std::string ProposeReportFileName(std::string_view nick, bool add_date,
+                                  bool add_time, const ReportClock& now);
 
 // Appends `extension` unless the name already contains it anywhere (a
 // case-sensitive substring test, not a test of the name's end).
@@ -43,8 +45,10 @@ struct ReportDialogSetup {
 };
 // `signed_copy_offered`: the signature was confirmed and neither "Потерянные
 // фраги" nor "Все фраги" is down.
-ReportDialogSetup ProposeReportDialog(std::string_view selected_nick, const Options& options,
-                                      const ReportClock& now, bool signed_copy_offered);
+ReportDialogSetup ProposeReportDialog(std::string_view selected_nick,
+                                      const Options& options,
+                                      const ReportClock& now,
+                                      bool signed_copy_offered);
 
 // The path written for the type chosen in the dialog: ".html" and ".txt" are
 // ensured here; the document writer ensures ".doc" itself.

@@ -22,11 +22,20 @@ std::string HtmlEscaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -54,40 +63,48 @@ std::string ReportHexColour(Colour colour, bool background) {
   return buf;
 }
 
-std::string BuildHtmlReport(const ReportContent& content, const RowProgress& on_row) {
+std::string BuildHtmlReport(const ReportContent& content,
+                            const RowProgress& on_row) {
   const FragTable& t = *content.table;
   const std::string table_open =
-      "<table width=\"auto\" border=\"0\" cellpadding=\"2\" style=\"font-size: 8pt; font-family: "
+      "<table width=\"auto\" border=\"0\" cellpadding=\"2\" style=\"font-size: "
+      "8pt; font-family: "
       "Tahoma;\">";
   std::string page;
   auto line = [&page](std::string_view s) {
     page += s;
     page += kCrLf;
   };
-  line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
-  line("<font size=\"3\">Данные на игрока: </font><font size=\"4\">" + HtmlEscaped(content.nick) +
-       "</font>");
+  line(
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+      "charset=windows-1251\">");
+  line("<font size=\"3\">Данные на игрока: </font><font size=\"4\">" +
+       HtmlEscaped(content.nick) + "</font>");
   line(table_open);
   for (std::size_t r = 0; r < t.rows(); ++r) {
     line("<tr>");
     for (std::size_t c = 0; c < t.columns; ++c) {
       const FragCell& cell = t.at(r, c);
-      line("<td bgcolor=\"#" + ReportHexColour(cell.bg, true) + "\"><font color=\"#" +
-           ReportHexColour(cell.fg, false) + "\">" + HtmlEscaped(cell.text) + "</font></td>");
+      line("<td bgcolor=\"#" + ReportHexColour(cell.bg, true) +
+           "\"><font color=\"#" + ReportHexColour(cell.fg, false) + "\">" +
+           HtmlEscaped(cell.text) + "</font></td>");
     }
     line("</tr>");
     Row(on_row, r);
   }
   line("</table>");
   line("<br>" + table_open);
-  for (const std::string& l : content.player_data) line("<tr><td>" + HtmlEscaped(l) + "</td></tr>");
+  for (const std::string& l : content.player_data)
+    line("<tr><td>" + HtmlEscaped(l) + "</td></tr>");
   line("</table>");
   return Utf8ToCp1251(page);
 }
 
-std::string BuildTextReport(const ReportContent& content, const RowProgress& on_row) {
+std::string BuildTextReport(const ReportContent& content,
+                            const RowProgress& on_row) {
   const FragTable& t = *content.table;
-  std::string text = "Данные на игрока: " + std::string(content.nick) + "\r\n\r\n";
+  std::string text =
+      "Данные на игрока: " + std::string(content.nick) + "\r\n\r\n";
   for (std::size_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns; ++c) {
       text += t.at(r, c).text;
@@ -130,7 +147,9 @@ std::string RtfText(std::string_view utf8) {
       out += static_cast<char>(cp);
     } else {
       auto unit = [&out](unsigned u) {
-        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?";
+        out += "\\u" +
+               std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) +
+               "?";
       };
       if (cp >= 0x10000) {
         unit(0xD800 + ((cp - 0x10000) >> 10));
@@ -152,8 +171,8 @@ int TextTwips(std::string_view utf8) {
     std::size_t len = 1;
     char32_t cp = detail::DecodeAt(utf8, pos, &len);
     pos += len;
-    if (cp == ' ' || cp == '.' || cp == ',' || cp == ':' || cp == ';' || cp == 'i' || cp == 'l' ||
-        cp == '!' || cp == '|' || cp == '\'') {
+    if (cp == ' ' || cp == '.' || cp == ',' || cp == ':' || cp == ';' ||
+        cp == 'i' || cp == 'l' || cp == '!' || cp == '|' || cp == '\'') {
       twips += 50;
     } else if (cp >= 'A' && cp <= 'Z') {
       twips += 130;
@@ -168,7 +187,8 @@ int TextTwips(std::string_view utf8) {
 
 }  // namespace
 
-std::string BuildRtfReport(const ReportContent& content, const RowProgress& on_row) {
+std::string BuildRtfReport(const ReportContent& content,
+                           const RowProgress& on_row) {
   const FragTable& t = *content.table;
   // Colour table: entry 0 is "auto"; font colours are numbered from 1.
   std::vector<Colour> colours;
@@ -189,25 +209,28 @@ std::string BuildRtfReport(const ReportContent& content, const RowProgress& on_r
   }
 
   std::string body;
-  body += "\\pard\\plain\\f0\\fs16 " + RtfText("Данные на игрока ") + RtfText(content.nick) +
-          "\\par\n\\pard\\plain\\f0\\fs16\\par\n";
+  body += "\\pard\\plain\\f0\\fs16 " + RtfText("Данные на игрока ") +
+          RtfText(content.nick) + "\\par\n\\pard\\plain\\f0\\fs16\\par\n";
   // Paddings in twips (20 a point): 1 pt top, bottom and left, none right.
   std::string row_head =
       "\\trowd\\trgaph0\\trleft0\\trautofit1"
-      "\\trpaddl20\\trpaddt20\\trpaddb20\\trpaddr0\\trpaddfl3\\trpaddft3\\trpaddfb3\\trpaddfr3";
+      "\\trpaddl20\\trpaddt20\\trpaddb20\\trpaddr0\\trpaddfl3\\trpaddft3\\trpad"
+      "dfb3\\trpaddfr3";
   int edge = 0;
   std::string cells_def;
   for (std::size_t c = 0; c < t.columns; ++c) {
     edge += std::max(widths[c] + 20 + 40, 200);
-    cells_def += "\\clpadl20\\clpadt20\\clpadb20\\clpadr0\\clpadfl3\\clpadft3\\clpadfb3\\clpadfr3";
+    cells_def +=
+        "\\clpadl20\\clpadt20\\clpadb20\\clpadr0\\clpadfl3\\clpadft3\\clpadfb3"
+        "\\clpadfr3";
     cells_def += "\\cellx" + std::to_string(edge);
   }
   for (std::size_t r = 0; r < t.rows(); ++r) {
     body += row_head + cells_def + "\n\\pard\\plain\\intbl\\f0\\fs16 ";
     for (std::size_t c = 0; c < t.columns; ++c) {
       const FragCell& cell = t.at(r, c);
-      body += "{\\cf" + std::to_string(colour_index(Resolved(cell.fg, false))) + " " +
-              RtfText(cell.text) + "}\\cell ";
+      body += "{\\cf" + std::to_string(colour_index(Resolved(cell.fg, false))) +
+              " " + RtfText(cell.text) + "}\\cell ";
     }
     body += "\\row\n";
     Row(on_row, r);
@@ -221,8 +244,8 @@ std::string BuildRtfReport(const ReportContent& content, const RowProgress& on_r
   doc += "{\\fonttbl{\\f0\\fswiss\\fcharset204 Tahoma;}}\n";
   doc += "{\\colortbl;";
   for (Colour c : colours) {
-    doc += "\\red" + std::to_string(Red(c)) + "\\green" + std::to_string(Green(c)) + "\\blue" +
-           std::to_string(Blue(c)) + ";";
+    doc += "\\red" + std::to_string(Red(c)) + "\\green" +
+           std::to_string(Green(c)) + "\\blue" + std::to_string(Blue(c)) + ";";
   }
   doc += "}\n\\viewkind4\\fs16\n";
   doc += body;
@@ -230,14 +253,16 @@ std::string BuildRtfReport(const ReportContent& content, const RowProgress& on_r
   return doc;
 }
 
-bool WriteHtmlReport(const std::string& path, const ReportContent& content, std::string* error,
-                     const RowProgress& on_row) {
-  return ReplaceFileAtomically(PathOf(path), BuildHtmlReport(content, on_row), error);
+bool WriteHtmlReport(const std::string& path, const ReportContent& content,
+                     std::string* error, const RowProgress& on_row) {
+  return ReplaceFileAtomically(PathOf(path), BuildHtmlReport(content, on_row),
+                               error);
 }
 
-bool WriteTextReport(const std::string& path, const ReportContent& content, std::string* error,
-                     const RowProgress& on_row) {
-  return ReplaceFileAtomically(PathOf(path), BuildTextReport(content, on_row), error);
+bool WriteTextReport(const std::string& path, const ReportContent& content,
+                     std::string* error, const RowProgress& on_row) {
+  return ReplaceFileAtomically(PathOf(path), BuildTextReport(content, on_row),
+                               error);
 }
 
 bool WriteWordReport(const std::string& path, const ReportContent& content,
@@ -245,7 +270,8 @@ bool WriteWordReport(const std::string& path, const ReportContent& content,
                      const RowProgress& on_row) {
   std::string doc_path = EnsureExtension(path, ".doc");
   if (written_path) *written_path = doc_path;
-  return ReplaceFileAtomically(PathOf(doc_path), BuildRtfReport(content, on_row), error);
+  return ReplaceFileAtomically(PathOf(doc_path),
+                               BuildRtfReport(content, on_row), error);
 }
 
 }  // namespace vigilog

@@ -24,16 +24,19 @@ struct ReportContent {
 using RowProgress = std::function<void(std::size_t row)>;
 
 // The bytes of each file.
-std::string BuildHtmlReport(const ReportContent& content, const RowProgress& on_row = nullptr);
-std::string BuildTextReport(const ReportContent& content, const RowProgress& on_row = nullptr);
-std::string BuildRtfReport(const ReportContent& content, const RowProgress& on_row = nullptr);
+std::string BuildHtmlReport(const ReportContent& content,
+                            const RowProgress& on_row = nullptr);
+std::string BuildTextReport(const ReportContent& content,
+                            const RowProgress& on_row = nullptr);
+std::string BuildRtfReport(const ReportContent& content,
+                           const RowProgress& on_row = nullptr);
 
 // Write the file at `path` (UTF-8 text). False with the system's reason in
 // `error` when the file cannot be written; the old file then stays as it was.
-bool WriteHtmlReport(const std::string& path, const ReportContent& content, std::string* error,
-                     const RowProgress& on_row = nullptr);
-bool WriteTextReport(const std::string& path, const ReportContent& content, std::string* error,
-                     const RowProgress& on_row = nullptr);
+bool WriteHtmlReport(const std::string& path, const ReportContent& content,
+                     std::string* error, const RowProgress& on_row = nullptr);
+bool WriteTextReport(const std::string& path, const ReportContent& content,
+                     std::string* error, const RowProgress& on_row = nullptr);
 // Ensures ".doc" on `path` first; `written_path` receives the final name.
 bool WriteWordReport(const std::string& path, const ReportContent& content,
                      std::string* written_path, std::string* error,

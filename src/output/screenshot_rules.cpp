@@ -18,14 +18,16 @@ std::string ScreenshotFileName(std::string_view nick) {
   name.reserve(nick.size() + 11);
   for (char c : nick) {
     unsigned char u = static_cast<unsigned char>(c);
-    bool forbidden = u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' ||
-                     c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+    bool forbidden = u < 0x20 || u == 0x7F || c == '\\' || c == '/' ||
+                     c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                     c == '>' || c == '|';
     name += forbidden ? '_' : c;
   }
   return name + "_screen.png";
 }
 
-ScreenshotTarget ScreenshotTargetFor(const Options& options, const std::string& log_path_utf8,
+ScreenshotTarget ScreenshotTargetFor(const Options& options,
+                                     const std::string& log_path_utf8,
                                      std::string_view nick) {
   ScreenshotTarget t;
   if (options.scrtofold && !options.folderscr.empty()) {
@@ -38,13 +40,16 @@ ScreenshotTarget ScreenshotTargetFor(const Options& options, const std::string& 
   return t;
 }
 
-std::vector<std::string> ImprintLines(const std::vector<std::string>& player_data) {
-  static const Pattern session(R"((\((player\s)?session[\s\_]id(\s)?\:\s[\d]+\)).+)");
+std::vector<std::string> ImprintLines(
+    const std::vector<std::string>& player_data) {
+  static const Pattern session(
+      R"((\((player\s)?session[\s\_]id(\s)?\:\s[\d]+\)).+)");
   std::vector<std::string> printed;
   std::string g;
   std::string previous_prefix;
   for (std::string s : player_data) {
-    std::string_view found = session.Group(s, 1);  // never empty when it matches
+    std::string_view found =
+        session.Group(s, 1);  // never empty when it matches
     if (!found.empty()) g = std::string(found);
     if (!g.empty()) {
       std::size_t p = s.find(g);
@@ -60,7 +65,8 @@ std::vector<std::string> ImprintLines(const std::vector<std::string>& player_dat
       }
     }
     std::size_t ping = s.find("(ping:");
-    std::string prefix = ping == std::string::npos ? std::string() : s.substr(0, ping + 1);
+    std::string prefix =
+        ping == std::string::npos ? std::string() : s.substr(0, ping + 1);
     if (prefix != previous_prefix) printed.push_back(s);
     previous_prefix = std::move(prefix);
   }

@@ -18,17 +18,20 @@ std::string ScreenshotFileName(std::string_view nick);
 
 struct ScreenshotTarget {
   std::filesystem::path folder;
-  bool create_folder = false;  // `folderscr` is created when missing (last level only)
+  bool create_folder =
+      false;  // `folderscr` is created when missing (last level only)
   std::filesystem::path file;  // folder / file name
 };
 // `scrtolog`: the log's folder. `scrtofold`: `folderscr`; an empty
 // `folderscr` falls back to the log's folder rather than the drive's root.
-ScreenshotTarget ScreenshotTargetFor(const Options& options, const std::string& log_path_utf8,
+ScreenshotTarget ScreenshotTargetFor(const Options& options,
+                                     const std::string& log_path_utf8,
                                      std::string_view nick);
 
 // The lines ImprintPlayerData writes under the picture, in order: the
 // session id cut out, and a line printed only when its text up to "(ping:"
 // differs from the previous line's.
-std::vector<std::string> ImprintLines(const std::vector<std::string>& player_data);
+std::vector<std::string> ImprintLines(
+    const std::vector<std::string>& player_data);
 
 }  // namespace vigilog

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "log/grammar.h"
 #include "players/identity_matches.h"
 #include "players/player_index.h"
 #include "players/whole_value.h"
-#include "log/grammar.h"
 
 namespace vigilog {
 namespace {
@@ -20,7 +20,9 @@ bool Contains(std::string_view s, std::string_view part) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    };
     return lower(x) == lower(y);
   });
 }
@@ -75,22 +77,27 @@ std::string PingText(const std::vector<long long>& pings) {
   long long sum = 0;
   for (long long p : pings) sum += p;
   long long avg = sum / static_cast<long long>(pings.size());
-  return "от " + std::to_string(lo) + " до " + std::to_string(hi) + " (средн. " +
-         std::to_string(avg) + ")";
+  return "от " + std::to_string(lo) + " до " + std::to_string(hi) +
+         " (средн. " + std::to_string(avg) + ")";
 }
 
 // The per-line kill tests; the walk applies them to every kill line.
 bool IsHitBy(std::string_view line, std::string_view nick) {
-  return line.size() >= nick.size() + 2 && line.substr(0, nick.size()) == nick &&
+  return line.size() >= nick.size() + 2 &&
+         line.substr(0, nick.size()) == nick &&
          line.substr(nick.size(), 2) == " [";
 }
-bool IsKillBy(std::string_view line, const std::string& needle) { return Contains(line, needle); }
-bool IsDeathOf(std::string_view line, const std::string& prefix, bool signed_log) {
+bool IsKillBy(std::string_view line, const std::string& needle) {
+  return Contains(line, needle);
+}
+bool IsDeathOf(std::string_view line, const std::string& prefix,
+               bool signed_log) {
   if (line.substr(0, prefix.size()) == prefix) return true;
   // The prefix is two characters, which need not be two bytes.
   if (!signed_log) return false;
   std::size_t third = detail::AfterChars(line, 2);
-  return third == line.size() ? false : line.substr(third, prefix.size()) == prefix;
+  return third == line.size() ? false
+                              : line.substr(third, prefix.size()) == prefix;
 }
 
 struct KillCounts {
@@ -115,7 +122,8 @@ KillCounts WalkKillLines(const ParsedLog& log, std::string_view nick) {
 }
 
 struct SpecialCounts {
-  int head = 0, suicide = 0, eye = 0, knife = 0, grenade = 0, bleeding = 0, anomaly = 0;
+  int head = 0, suicide = 0, eye = 0, knife = 0, grenade = 0, bleeding = 0,
+      anomaly = 0;
 
   // Only a line that begins with the nick followed by a blank is the
   // player's: a bare prefix test would give «Bob» the kills of «Bobby».
@@ -147,13 +155,15 @@ bool NamesPlayer(std::string_view line, std::string_view nick) {
   return Contains(line, a) || Contains(line, b);
 }
 
-void AddBanLines(const ParsedLog& log, std::string_view nick, std::vector<std::string>& text) {
+void AddBanLines(const ParsedLog& log, std::string_view nick,
+                 std::vector<std::string>& text) {
   std::string bracketed;
   bracketed.reserve(nick.size() + 2);
   bracketed.append("[").append(nick).append("]");
   const bool entry_is_ban_line = Contains(nick, "blocked");
   for (std::string_view line : log.ban_lines) {
-    if (Contains(line, bracketed) || (entry_is_ban_line && Contains(line, nick))) {
+    if (Contains(line, bracketed) ||
+        (entry_is_ban_line && Contains(line, nick))) {
       text.push_back(FromFirst(line, "Client"));
     }
   }
@@ -186,8 +196,9 @@ PlayerDossier Assemble(const ParsedLog& log, std::string_view nick, Parts& p) {
     d.deaths = std::string(kNoData);
   }
   if (log.signed_log) {
-    for (std::string* f : {&d.head_shots, &d.eye_shots, &d.knife_kills, &d.grenade_kills,
-                           &d.bleeding_deaths, &d.anomaly_deaths, &d.suicides}) {
+    for (std::string* f :
+         {&d.head_shots, &d.eye_shots, &d.knife_kills, &d.grenade_kills,
+          &d.bleeding_deaths, &d.anomaly_deaths, &d.suicides}) {
       *f = std::string(kNoData);
     }
   } else {
@@ -201,9 +212,11 @@ PlayerDossier Assemble(const ParsedLog& log, std::string_view nick, Parts& p) {
   }
   d.identity_text = std::move(p.identity_text);
   if (d.identity_text.empty()) {
-    d.identity_text.emplace_back(log.signed_log ? kSignedNoData : kNotInListPlayers);
+    d.identity_text.emplace_back(log.signed_log ? kSignedNoData
+                                                : kNotInListPlayers);
   }
-  if (log.session_lines.empty()) d.identity_text = {std::string(kNoListPlayers)};
+  if (log.session_lines.empty())
+    d.identity_text = {std::string(kNoListPlayers)};
   return d;
 }
 
@@ -215,9 +228,11 @@ PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick) {
     if (SessionNick(line) == nick) p.values.Read(line);
   }
   p.kills = WalkKillLines(log, nick);
-  for (std::string_view line : log.special_kill_lines) p.special.Read(line, nick);
+  for (std::string_view line : log.special_kill_lines)
+    p.special.Read(line, nick);
   for (std::string_view line : log.session_lines) {
-    if (NamesPlayer(line, nick)) p.identity_text.push_back(FromFirst(line, "("));
+    if (NamesPlayer(line, nick))
+      p.identity_text.push_back(FromFirst(line, "("));
   }
   AddBanLines(log, nick, p.identity_text);
   PlayerDossier d = Assemble(log, nick, p);
@@ -225,9 +240,11 @@ PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick) {
   return d;
 }
 
-PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index, std::string_view nick) {
+PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
+                           std::string_view nick) {
   Parts p;
-  for (std::uint32_t i : index.SessionLinesOf(nick)) p.values.Read(log.session_lines[i]);
+  for (std::uint32_t i : index.SessionLinesOf(nick))
+    p.values.Read(log.session_lines[i]);
 
   const int format = log.kill_format;
   std::optional<std::uint32_t> first, deaths;
@@ -252,10 +269,12 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index, std::
   }
 
   if (const std::vector<std::uint32_t>* named = index.NamedSessionLines(nick)) {
-    for (std::uint32_t i : *named) p.identity_text.push_back(FromFirst(log.session_lines[i], "("));
+    for (std::uint32_t i : *named)
+      p.identity_text.push_back(FromFirst(log.session_lines[i], "("));
   } else {
     for (std::string_view line : log.session_lines) {
-      if (NamesPlayer(line, nick)) p.identity_text.push_back(FromFirst(line, "("));
+      if (NamesPlayer(line, nick))
+        p.identity_text.push_back(FromFirst(line, "("));
     }
   }
   AddBanLines(log, nick, p.identity_text);

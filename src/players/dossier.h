@@ -13,17 +13,20 @@ namespace vigilog {
 class PlayerIndex;
 
 inline constexpr std::string_view kNoData = "нет данных";
-inline constexpr std::string_view kNotInListPlayers = "Игрок не попал в listplayers";
-inline constexpr std::string_view kSignedNoData = "Игрок никого не убил и его данных нет";
-inline constexpr std::string_view kNoListPlayers = "Команда sv_listplayers ни разу не выполнялась";
+inline constexpr std::string_view kNotInListPlayers =
+    "Игрок не попал в listplayers";
+inline constexpr std::string_view kSignedNoData =
+    "Игрок никого не убил и его данных нет";
+inline constexpr std::string_view kNoListPlayers =
+    "Команда sv_listplayers ни разу не выполнялась";
 
 // Every field is display text, as the dossier page shows it.
 struct PlayerDossier {
   std::string nick;
-  std::string hash;        // "нет данных", the value, or "B (изменялся 1 раз)"
+  std::string hash;  // "нет данных", the value, or "B (изменялся 1 раз)"
   std::string ip;
   std::string session_id;
-  std::string ping;        // "нет данных" or "от 40 до 80 (средн. 60)"
+  std::string ping;  // "нет данных" or "от 40 до 80 (средн. 60)"
   std::string first_counter_caption;  // "Попаданий:" or "Убийств:"
   std::string first_counter;
   std::string deaths;
@@ -35,9 +38,9 @@ struct PlayerDossier {
   std::string anomaly_deaths;
   std::string suicides;
   std::vector<std::string> identity_text;  // the lines of the player-data boxes
-  std::vector<std::string> hashes;         // the player's hash set, first-seen order
-  std::vector<std::string> ips;            // the player's IP set
-  std::vector<std::string> matches;        // FindIdentityMatches, sorted
+  std::vector<std::string> hashes;   // the player's hash set, first-seen order
+  std::vector<std::string> ips;      // the player's IP set
+  std::vector<std::string> matches;  // FindIdentityMatches, sorted
 };
 
 // The dossier by walking every store of `log` once.
@@ -45,6 +48,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick);
 
 // The same dossier through an index built from this `log` (same result; the
 // cost no longer grows with the size of the log).
-PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index, std::string_view nick);
+PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
+                           std::string_view nick);
 
 }  // namespace vigilog

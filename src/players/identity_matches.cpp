@@ -4,9 +4,9 @@
 
 #include <unordered_set>
 
+#include "log/grammar.h"
 #include "players/nick_order.h"
 #include "players/player_index.h"
-#include "log/grammar.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
@@ -34,9 +34,10 @@ class Matches {
 
 }  // namespace
 
-std::vector<std::string> FindIdentityMatches(const ParsedLog& log, std::string_view nick,
-                                             const std::vector<std::string>& hashes,
-                                             const std::vector<std::string>& ips) {
+std::vector<std::string> FindIdentityMatches(
+    const ParsedLog& log, std::string_view nick,
+    const std::vector<std::string>& hashes,
+    const std::vector<std::string>& ips) {
   Matches matches(nick);
   for (std::string_view line : log.session_lines) {
     for (const auto* set : {&hashes, &ips}) {
@@ -48,17 +49,18 @@ std::vector<std::string> FindIdentityMatches(const ParsedLog& log, std::string_v
   return matches.Sorted(log);
 }
 
-std::vector<std::string> FindIdentityMatches(const ParsedLog& log, const PlayerIndex& index,
-                                             std::string_view nick,
-                                             const std::vector<std::string>& hashes,
-                                             const std::vector<std::string>& ips) {
+std::vector<std::string> FindIdentityMatches(
+    const ParsedLog& log, const PlayerIndex& index, std::string_view nick,
+    const std::vector<std::string>& hashes,
+    const std::vector<std::string>& ips) {
   Matches matches(nick);
   // Most lines with the player's own values are the player's own lines, which
   // never match: both lists ascend, so a merge skips them without a pattern.
   const std::vector<std::uint32_t>& own = index.SessionLinesOf(nick);
   for (const auto* set : {&hashes, &ips}) {
     for (const std::string& value : *set) {
-      if (const std::vector<std::uint32_t>* lines = index.SessionLinesWithValue(value)) {
+      if (const std::vector<std::uint32_t>* lines =
+              index.SessionLinesWithValue(value)) {
         auto next_own = own.begin();
         for (std::uint32_t i : *lines) {
           while (next_own != own.end() && *next_own < i) ++next_own;
@@ -77,7 +79,8 @@ std::vector<std::string> FindIdentityMatches(const ParsedLog& log, const PlayerI
   return matches.Sorted(log);
 }
 
-std::vector<std::string> MatchListEntries(const std::vector<std::string>& matches) {
+std::vector<std::string> MatchListEntries(
+    const std::vector<std::string>& matches) {
   if (matches.empty()) return {std::string(kNoMatches)};
   return matches;
 }

@@ -15,16 +15,18 @@ class PlayerIndex;
 inline constexpr std::string_view kNoMatches = "нет совпадений";
 
 // Sorted in the player-list order, without duplicates, never `nick`.
-std::vector<std::string> FindIdentityMatches(const ParsedLog& log, std::string_view nick,
-                                             const std::vector<std::string>& hashes,
-                                             const std::vector<std::string>& ips);
+std::vector<std::string> FindIdentityMatches(
+    const ParsedLog& log, std::string_view nick,
+    const std::vector<std::string>& hashes,
+    const std::vector<std::string>& ips);
 // The same through an index built from `log`.
-std::vector<std::string> FindIdentityMatches(const ParsedLog& log, const PlayerIndex& index,
-                                             std::string_view nick,
-                                             const std::vector<std::string>& hashes,
-                                             const std::vector<std::string>& ips);
+std::vector<std::string> FindIdentityMatches(
+    const ParsedLog& log, const PlayerIndex& index, std::string_view nick,
+    const std::vector<std::string>& hashes,
+    const std::vector<std::string>& ips);
 
 // The rows the match list shows: the matches, or the single "нет совпадений".
-std::vector<std::string> MatchListEntries(const std::vector<std::string>& matches);
+std::vector<std::string> MatchListEntries(
+    const std::vector<std::string>& matches);
 
 }  // namespace vigilog

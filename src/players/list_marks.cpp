@@ -18,11 +18,13 @@ constexpr std::string_view kHims = "hims=";
 constexpr std::string_view kKiller = "killer=";
 constexpr std::string_view kKilled = "killed=";
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool StartsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 // Steps 1 to 3 of the drawing: selection, blocked entry, header entry.
-ListEntryLook BaseLook(std::string_view entry, int index, std::string_view first_entry,
-                       bool selected) {
+ListEntryLook BaseLook(std::string_view entry, int index,
+                       std::string_view first_entry, bool selected) {
   ListEntryLook look;
   if (selected) {
     look.background = kSelection;
@@ -42,10 +44,14 @@ ListEntryLook BaseLook(std::string_view entry, int index, std::string_view first
 // The last step: a selected entry shows the stronger form of its mark.
 void Finish(ListEntryLook& look, bool selected) {
   if (!selected) return;
-  if (look.background == kHeaderBg) look.background = kSelection;
-  else if (look.background == kKillerBg) look.background = Rgb(255, 144, 144);
-  else if (look.background == kKilledBg) look.background = Rgb(0, 187, 0);
-  else if (look.background == kHimsBg) look.background = Rgb(170, 170, 255);
+  if (look.background == kHeaderBg)
+    look.background = kSelection;
+  else if (look.background == kKillerBg)
+    look.background = Rgb(255, 144, 144);
+  else if (look.background == kKilledBg)
+    look.background = Rgb(0, 187, 0);
+  else if (look.background == kHimsBg)
+    look.background = Rgb(170, 170, 255);
   look.focus_rect = true;
 }
 
@@ -73,13 +79,15 @@ void SuspectMarkCounts::Clear() {
   lines_ = 0;
 }
 
-const SuspectMarkCounts::Entry* SuspectMarkCounts::Find(std::string_view nick) const {
+const SuspectMarkCounts::Entry* SuspectMarkCounts::Find(
+    std::string_view nick) const {
   auto it = by_nick_.find(std::string(nick));
   return it == by_nick_.end() ? nullptr : &it->second;
 }
 
-ListEntryLook ListEntryMarks(std::string_view entry, int index, std::string_view first_entry,
-                             bool selected, const SuspectMarkCounts& marks,
+ListEntryLook ListEntryMarks(std::string_view entry, int index,
+                             std::string_view first_entry, bool selected,
+                             const SuspectMarkCounts& marks,
                              const ListMarkSwitches& switches) {
   ListEntryLook look = BaseLook(entry, index, first_entry, selected);
   if (const SuspectMarkCounts::Entry* e = marks.Find(entry)) {
@@ -88,7 +96,8 @@ ListEntryLook ListEntryMarks(std::string_view entry, int index, std::string_view
     // exactly when the total exceeds maxhim.
     std::uint64_t last = 0;
     Colour bg = look.background;
-    if (switches.hlhim && static_cast<double>(e->hims) > switches.maxhim && e->last_hims > last) {
+    if (switches.hlhim && static_cast<double>(e->hims) > switches.maxhim &&
+        e->last_hims > last) {
       last = e->last_hims;
       bg = kHimsBg;
     }
@@ -133,6 +142,8 @@ FragButtons FragButtonRule(int kill_format) {
   return {false, false, false};
 }
 
-FragButtons AllPlayersButtons(int kill_format) { return {false, false, kill_format > 0}; }
+FragButtons AllPlayersButtons(int kill_format) {
+  return {false, false, kill_format > 0};
+}
 
 }  // namespace vigilog

@@ -51,8 +51,9 @@ struct ListEntryLook {
 
 // The look `ListNameDrawItem` gives entry `index` of a list whose entry 0 is
 // `first_entry`, after its final (selected-state) step.
-ListEntryLook ListEntryMarks(std::string_view entry, int index, std::string_view first_entry,
-                             bool selected, const SuspectMarkCounts& marks,
+ListEntryLook ListEntryMarks(std::string_view entry, int index,
+                             std::string_view first_entry, bool selected,
+                             const SuspectMarkCounts& marks,
                              const ListMarkSwitches& switches);
 
 // The reference walk over SuspectMarks in line order, as the list used to be
@@ -75,10 +76,14 @@ FragButtons FragButtonRule(int kill_format);
 FragButtons AllPlayersButtons(int kill_format);
 // Selecting "---- ВСЕ ИГРОКИ ----" disables "Сохранить" when the log's
 // signature was confirmed.
-inline bool AllPlayersDisablesSave(bool signature_genuine) { return signature_genuine; }
+inline bool AllPlayersDisablesSave(bool signature_genuine) {
+  return signature_genuine;
+}
 
 // Entry i of ListName2 is entry i + 1 of ListName.
-inline int ListNameIndexOf(int list_name2_index) { return list_name2_index + 1; }
+inline int ListNameIndexOf(int list_name2_index) {
+  return list_name2_index + 1;
+}
 // The ListName2 entry of a ListName entry; none for the header entry.
 inline std::optional<int> ListName2IndexOf(int list_name_index) {
   if (list_name_index > 0) return list_name_index - 1;

@@ -26,7 +26,8 @@ void SortInPlayerListOrder(const std::vector<std::string_view>& player_names,
   rank.clear();  // its keys view the strings moved below
   std::vector<std::pair<std::size_t, std::string>> ranked;
   ranked.reserve(nicks.size());
-  for (std::size_t i = 0; i < nicks.size(); ++i) ranked.emplace_back(ranks[i], std::move(nicks[i]));
+  for (std::size_t i = 0; i < nicks.size(); ++i)
+    ranked.emplace_back(ranks[i], std::move(nicks[i]));
   static const Collator collator;
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;

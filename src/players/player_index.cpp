@@ -56,12 +56,14 @@ PlayerIndex::PlayerIndex(const ParsedLog& log) {
     std::string_view line = sessions[i];
     std::string_view nick = SessionNick(line);
     session_by_nick_[nick].push_back(i);
-    for (std::string_view label : {std::string_view("name: "), std::string_view("name : ")}) {
+    for (std::string_view label :
+         {std::string_view("name: "), std::string_view("name : ")}) {
       for (std::size_t a = line.find(label); a != std::string_view::npos;
            a = line.find(label, a + 1)) {
         std::size_t start = a + label.size();
         std::size_t end = line.find("),", start);
-        if (end != std::string_view::npos) AddLine(named_session_[line.substr(start, end - start)], i);
+        if (end != std::string_view::npos)
+          AddLine(named_session_[line.substr(start, end - start)], i);
       }
     }
     ForEachValueRun(line, [&](std::string_view run) {
@@ -82,16 +84,20 @@ PlayerIndex::PlayerIndex(const ParsedLog& log) {
            a = line.find(kKilledBy, a + 1)) {
         std::size_t start = a + kKilledBy.size();
         std::size_t b = line.find(kFrom, start);
-        if (b == std::string_view::npos) break;  // no later " killed by " has one either
+        if (b == std::string_view::npos)
+          break;  // no later " killed by " has one either
         keys.push_back(line.substr(start, b - start));
       }
       CountDistinct(kills_, keys);
       std::size_t first = line.find(kKilledBy);
-      if (first != std::string_view::npos) keys.push_back(line.substr(0, first));
+      if (first != std::string_view::npos)
+        keys.push_back(line.substr(0, first));
       if (log.signed_log) {
-        const std::size_t third = detail::AfterChars(line, 2);  // after a two-character prefix
+        const std::size_t third =
+            detail::AfterChars(line, 2);  // after a two-character prefix
         std::size_t second = line.find(kKilledBy, third);
-        if (second != std::string_view::npos) keys.push_back(line.substr(third, second - third));
+        if (second != std::string_view::npos)
+          keys.push_back(line.substr(third, second - third));
       }
       CountDistinct(deaths_, keys);
     }
@@ -103,12 +109,14 @@ PlayerIndex::PlayerIndex(const ParsedLog& log) {
   }
 }
 
-const std::vector<std::uint32_t>& PlayerIndex::SessionLinesOf(std::string_view nick) const {
+const std::vector<std::uint32_t>& PlayerIndex::SessionLinesOf(
+    std::string_view nick) const {
   auto it = session_by_nick_.find(nick);
   return it == session_by_nick_.end() ? EmptyLines() : it->second;
 }
 
-const std::vector<std::uint32_t>* PlayerIndex::NamedSessionLines(std::string_view nick) const {
+const std::vector<std::uint32_t>* PlayerIndex::NamedSessionLines(
+    std::string_view nick) const {
   if (nick.find("),") != std::string_view::npos) return nullptr;
   auto it = named_session_.find(nick);
   return it == named_session_.end() ? &EmptyLines() : &it->second;
@@ -128,7 +136,8 @@ std::optional<std::uint32_t> PlayerIndex::Hits(std::string_view nick) const {
 }
 
 std::optional<std::uint32_t> PlayerIndex::Kills(std::string_view nick) const {
-  // " from " also occurs straddling the nick's end when the nick ends in " from".
+  // " from " also occurs straddling the nick's end when the nick ends in "
+  // from".
   if (nick.find(" from") != std::string_view::npos) return std::nullopt;
   auto it = kills_.find(nick);
   return it == kills_.end() ? 0 : it->second;

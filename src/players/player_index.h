@@ -27,10 +27,12 @@ class PlayerIndex {
   // Numbers of the session lines containing "name: " + nick + ")," or
   // "name : " + nick + "),", in order; null for a nick that contains "),",
   // which only a walk answers.
-  const std::vector<std::uint32_t>* NamedSessionLines(std::string_view nick) const;
+  const std::vector<std::uint32_t>* NamedSessionLines(
+      std::string_view nick) const;
   // Numbers of the session lines in which `value` stands as a whole value, in
   // order; null for a value the index does not keep (short values).
-  const std::vector<std::uint32_t>* SessionLinesWithValue(std::string_view value) const;
+  const std::vector<std::uint32_t>* SessionLinesWithValue(
+      std::string_view value) const;
 
   // KillLines beginning with nick + " [", containing " killed by " + nick +
   // " from ", and the deaths of the dossier; nullopt when the nick contains the
@@ -41,13 +43,15 @@ class PlayerIndex {
 
   // Numbers of the SpecialKillLines whose text up to the first blank equals
   // `first_word`, in order.
-  const std::vector<std::uint32_t>& SpecialLinesStartingWith(std::string_view first_word) const;
+  const std::vector<std::uint32_t>& SpecialLinesStartingWith(
+      std::string_view first_word) const;
 
   // Whether this index keeps `value` (see SessionLinesWithValue).
   static bool IsIndexedValue(std::string_view value);
 
  private:
-  using LineMap = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
+  using LineMap =
+      std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
   using CountMap = std::unordered_map<std::string_view, std::uint32_t>;
 
   LineMap session_by_nick_;

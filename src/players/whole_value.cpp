@@ -11,7 +11,11 @@ char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t* length) {
   unsigned char c = byte(pos);
   *length = 1;
   if (c < 0x80) return c;
-  int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  int extra = c >= 0xF8   ? -1
+              : c >= 0xF0 ? 3
+              : c >= 0xE0 ? 2
+              : c >= 0xC0 ? 1
+                          : -1;
   if (extra < 0 || pos + extra >= s.size()) return 0xFFFD;
   char32_t cp = c & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
@@ -37,8 +41,8 @@ std::size_t AfterChars(std::string_view s, std::size_t count) {
 
 bool IsValueChar(char32_t cp) {
   if (cp < 0x80) {
-    return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
-           cp == '.';
+    return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') ||
+           (cp >= 'A' && cp <= 'Z') || cp == '.';
   }
   return u_isalnum(static_cast<UChar32>(cp));
 }
@@ -49,7 +53,8 @@ namespace {
 char32_t DecodeBefore(std::string_view s, std::size_t pos) {
   std::size_t start = pos - 1;
   int back = 0;
-  while (start > 0 && back < 3 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+  while (start > 0 && back < 3 &&
+         (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
     --start;
     ++back;
   }
@@ -62,7 +67,8 @@ char32_t DecodeBefore(std::string_view s, std::size_t pos) {
 
 bool ContainsWholeValue(std::string_view line, std::string_view value) {
   if (value.empty()) return false;
-  for (std::size_t p = line.find(value); p != std::string_view::npos; p = line.find(value, p + 1)) {
+  for (std::size_t p = line.find(value); p != std::string_view::npos;
+       p = line.find(value, p + 1)) {
     if (p > 0 && IsValueChar(DecodeBefore(line, p))) continue;
     std::size_t end = p + value.size();
     if (end < line.size()) {

@@ -7,7 +7,8 @@
 
 namespace vigilog {
 
-// A character that continues a value: an ASCII or other letter or digit, or ".".
+// A character that continues a value: an ASCII or other letter or digit, or
+// ".".
 bool IsValueChar(char32_t cp);
 
 // Whether `value` occurs in `line` with no value character directly before or
@@ -15,7 +16,8 @@ bool IsValueChar(char32_t cp);
 bool ContainsWholeValue(std::string_view line, std::string_view value);
 
 // Calls `visit(run)` for every maximal run of value characters of `line`. A
-// value made only of value characters occurs whole exactly where it equals a run.
+// value made only of value characters occurs whole exactly where it equals a
+// run.
 template <class Visit>
 void ForEachValueRun(std::string_view line, Visit visit);
 

@@ -10,15 +10,17 @@ namespace {
 class CliChatTest : public testing::CliTest {};
 
 TEST_F(CliChatTest, ChatRows) {
-  const auto log = Write("server.log", Utf8ToCp1251("'xrCore' build 3795\r\n"
-                                                    "~ Чат: Raven : всем привет\r\n"
-                                                    "Чат сервера закрыт\r\n"
-                                                    "- Чат: Wolf_77 : a : b\r\n"));
+  const auto log =
+      Write("server.log", Utf8ToCp1251("'xrCore' build 3795\r\n"
+                                       "~ Чат: Raven : всем привет\r\n"
+                                       "Чат сервера закрыт\r\n"
+                                       "- Чат: Wolf_77 : a : b\r\n"));
   auto r = Cli({"--json", "chat", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out),
-            nlohmann::json::parse(
-                R"({"rows": [["Raven :", " всем привет"], ["Wolf_77 :", " a : b"]]})"));
+  EXPECT_EQ(
+      nlohmann::json::parse(r.out),
+      nlohmann::json::parse(
+          R"({"rows": [["Raven :", " всем привет"], ["Wolf_77 :", " a : b"]]})"));
   r = Cli({"chat", log.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Raven :\t всем привет\nWolf_77 :\t a : b\n");
@@ -30,7 +32,8 @@ TEST_F(CliChatTest, ChatEmpty) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Чат пуст\n");
   r = Cli({"--json", "chat", log.string()});
-  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"({"rows": []})"));
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json::parse(R"({"rows": []})"));
   EXPECT_EQ(Cli({"chat", Write("x.doc", "").string()}).status, 1);
   EXPECT_EQ(Cli({"chat"}).status, 2);
 }

@@ -16,13 +16,24 @@ const std::string kHashB = "fedcba9876543210fedcba9876543210";
 std::string ServerLog() {
   return Utf8ToCp1251(
       "'xrCore' build 3795, Sep 16 2008\r\n"
-      "# srv: # - Wolf_77 killed by Raven from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=1.00\r\n"
-      "Bob killed by Raven from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=1.00\r\n"
-      "Raven killed by Bobby from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 HIM=1.00\r\n"
-      "(name: Raven), (session id: 51), (hash: " + kHashA + "), (ip: 1.2.3.4), (ping: 40)\r\n"
-      "(name: Raven), (session id: 51), (hash: " + kHashA + "), (ip: 1.2.3.4), (ping: 60)\r\n"
-      "(name: Wolf_77), (session id: 52), (hash: " + kHashB + "), (ip: 11.2.3.45), (ping: 9)\r\n"
-      "(name: Bob), (session id: 53), (hash: " + kHashB + "), (ip: 1.2.3.4), (ping: 9)\r\n"
+      "# srv: # - Wolf_77 killed by Raven from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 "
+      "AP=0.10 HIM=1.00\r\n"
+      "Bob killed by Raven from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+      "HIM=1.00\r\n"
+      "Raven killed by Bobby from mp_wpn_bm16 HT=3 BT=1 HIT=0.65 AP=0.10 "
+      "HIM=1.00\r\n"
+      "(name: Raven), (session id: 51), (hash: " +
+      kHashA +
+      "), (ip: 1.2.3.4), (ping: 40)\r\n"
+      "(name: Raven), (session id: 51), (hash: " +
+      kHashA +
+      "), (ip: 1.2.3.4), (ping: 60)\r\n"
+      "(name: Wolf_77), (session id: 52), (hash: " +
+      kHashB +
+      "), (ip: 11.2.3.45), (ping: 9)\r\n"
+      "(name: Bob), (session id: 53), (hash: " +
+      kHashB +
+      "), (ip: 1.2.3.4), (ping: 9)\r\n"
       "Bobby killed Wolf_77 в голову\r\n"
       "Raven killed Wolf_77 в голову\r\n"
       "# Player [Raven] banned by admin Client Raven (1.2.3.4)\r\n");
@@ -36,9 +47,10 @@ TEST_F(CliDossierTest, DossierJson) {
   std::vector<std::string> keys;
   for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{
-                      "nick", "hash", "ip", "session_id", "ping", "first_counter_caption",
-                      "first_counter", "deaths", "head_shots", "eye_shots", "knife_kills",
-                      "grenade_kills", "bleeding_deaths", "anomaly_deaths", "suicides",
+                      "nick", "hash", "ip", "session_id", "ping",
+                      "first_counter_caption", "first_counter", "deaths",
+                      "head_shots", "eye_shots", "knife_kills", "grenade_kills",
+                      "bleeding_deaths", "anomaly_deaths", "suicides",
                       "identity_text", "matches"}));
   EXPECT_EQ(doc["nick"], "Raven");
   EXPECT_EQ(doc["hash"], kHashA);
@@ -51,14 +63,17 @@ TEST_F(CliDossierTest, DossierJson) {
   EXPECT_EQ(doc["head_shots"], "1");
   EXPECT_EQ(doc["identity_text"],
             nlohmann::ordered_json::array(
-                {"(name: Raven), (session id: 51), (hash: " + kHashA + "), (ip: 1.2.3.4), (ping: 40)",
-                 "(name: Raven), (session id: 51), (hash: " + kHashA + "), (ip: 1.2.3.4), (ping: 60)",
+                {"(name: Raven), (session id: 51), (hash: " + kHashA +
+                     "), (ip: 1.2.3.4), (ping: 40)",
+                 "(name: Raven), (session id: 51), (hash: " + kHashA +
+                     "), (ip: 1.2.3.4), (ping: 60)",
                  "Client Raven (1.2.3.4)"}));
   // Bob connected from 1.2.3.4; Wolf_77's 11.2.3.45 merely contains it.
   EXPECT_EQ(doc["matches"], nlohmann::ordered_json::array({"Bob"}));
 
   // Bob's own dossier lists Raven (same IP) and Wolf_77 (same hash).
-  const auto bob = nlohmann::json::parse(Cli({"--json", "dossier", log.string(), "Bob"}).out);
+  const auto bob = nlohmann::json::parse(
+      Cli({"--json", "dossier", log.string(), "Bob"}).out);
   EXPECT_EQ(bob["matches"].size(), 2u);
   EXPECT_EQ(bob["head_shots"], "0");  // «Bobby»'s head shot is not Bob's
 }
@@ -91,8 +106,10 @@ TEST_F(CliDossierTest, DossierText) {
 }
 
 TEST_F(CliDossierTest, DossierExitStatuses) {
-  EXPECT_EQ(Cli({"dossier", Write("report.TXT", "x\n").string(), "Raven"}).status, 1);
-  EXPECT_EQ(Cli({"dossier", (dir_ / "missing.log").string(), "Raven"}).status, 1);
+  EXPECT_EQ(
+      Cli({"dossier", Write("report.TXT", "x\n").string(), "Raven"}).status, 1);
+  EXPECT_EQ(Cli({"dossier", (dir_ / "missing.log").string(), "Raven"}).status,
+            1);
   EXPECT_EQ(Cli({"dossier", Write("a.log", "x\n").string()}).status, 2);
 }
 

@@ -35,7 +35,8 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("vigilog_" + std::string(info->test_suite_name()) + "_" + info->name());
+           ("vigilog_" + std::string(info->test_suite_name()) + "_" +
+            info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "config");
   }
@@ -44,14 +45,16 @@ class CliTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+  std::filesystem::path Write(const std::string& name,
+                              const std::string& bytes) {
     const std::filesystem::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
 
   CliRun Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli' --config-dir '" +
+    std::string cmd = "'" + std::string(VIGILOG_BIN_DIR) +
+                      "/vigilog-cli' --config-dir '" +
                       (dir_ / "config").string() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     const auto out = dir_ / "stdout", err = dir_ / "stderr";

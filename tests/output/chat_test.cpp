@@ -18,11 +18,13 @@ TEST(ChatTest, SplitExamples) {
            {"Чат: Raven : a : b", ChatRow{"Raven :", " a : b"}},
            {"Чат сервера закрыт", std::nullopt},
            {"x : y Чат: Raven", std::nullopt},  // " : " before "Чат"
-           {"Чат : x", std::nullopt},            // speaker count 0
+           {"Чат : x", std::nullopt},           // speaker count 0
            {"Чат:  : x", ChatRow{" :", " x"}},
-           // Only the first "Чат: " is removed; a later one stays in the message.
+           // Only the first "Чат: " is removed; a later one stays in the
+           // message.
            {"Чат: Raven : Чат: hi", ChatRow{"Raven :", " Чат: hi"}},
-           // Positions count characters: a Cyrillic nick is cut like a Latin one.
+           // Positions count characters: a Cyrillic nick is cut like a Latin
+           // one.
            {"~ Чат: Ворон : привет", ChatRow{"Ворон :", " привет"}},
        }) {
     EXPECT_EQ(SplitChatLine(c.line), c.row) << c.line;
@@ -30,10 +32,10 @@ TEST(ChatTest, SplitExamples) {
 }
 
 TEST(ChatTest, RowsInOrderAndNoneWhenNoLineGivesOne) {
-  std::vector<std::string_view> lines = {"~ Чат: Raven : привет", "Чат сервера закрыт",
-                                         "- Чат: Wolf_77 : gg"};
-  EXPECT_EQ(BuildChatRows(lines),
-            (std::vector<ChatRow>{{"Raven :", " привет"}, {"Wolf_77 :", " gg"}}));
+  std::vector<std::string_view> lines = {
+      "~ Чат: Raven : привет", "Чат сервера закрыт", "- Чат: Wolf_77 : gg"};
+  EXPECT_EQ(BuildChatRows(lines), (std::vector<ChatRow>{{"Raven :", " привет"},
+                                                        {"Wolf_77 :", " gg"}}));
   EXPECT_TRUE(BuildChatRows({"Чат сервера закрыт"}).empty());
   EXPECT_EQ(kChatEmpty, "Чат пуст");
 }

@@ -44,7 +44,8 @@ TEST(ConsoleStyleTest, Looks) {
   EXPECT_FALSE(hash.italic);
   EXPECT_EQ(ConsoleStyleLook(ConsoleStyle::kBang).text, Rgb(219, 0, 0));
   EXPECT_EQ(ConsoleStyleLook(ConsoleStyle::kStar).text, Rgb(128, 128, 128));
-  EXPECT_EQ(ConsoleStyleLook(ConsoleStyle::kDashSession).text, Rgb(63, 209, 64));
+  EXPECT_EQ(ConsoleStyleLook(ConsoleStyle::kDashSession).text,
+            Rgb(63, 209, 64));
   ConsoleLook dollar = ConsoleStyleLook(ConsoleStyle::kDollar);
   EXPECT_EQ(dollar.text, Rgb(255, 0, 255));
   EXPECT_TRUE(dollar.bold);

@@ -20,7 +20,8 @@ TEST(CopyTextsTest, GridFormat) {
 TEST(CopyTextsTest, PlayerEntry) {
   EXPECT_EQ(PlayerEntryCopyText("Raven"), "Raven");
   EXPECT_EQ(PlayerEntryCopyText("Client Raven (10.0.0.5) blocked"), "10.0.0.5");
-  EXPECT_EQ(PlayerEntryCopyText("Client Raven blocked"), "Client Raven blocked");
+  EXPECT_EQ(PlayerEntryCopyText("Client Raven blocked"),
+            "Client Raven blocked");
   EXPECT_EQ(PlayerEntryCopyText("blocked_one"), "blocked_one");
   // Without "blocked" a nick that looks like an address stays whole.
   EXPECT_EQ(PlayerEntryCopyText("1.2.3.4_fan"), "1.2.3.4_fan");
@@ -28,18 +29,23 @@ TEST(CopyTextsTest, PlayerEntry) {
 
 TEST(CopyTextsTest, PlayerMenu) {
   using S = MenuItemState;
-  EXPECT_EQ(PlayerMenuState("Raven", true, true), (S{true, true, "Копировать ник"}));
+  EXPECT_EQ(PlayerMenuState("Raven", true, true),
+            (S{true, true, "Копировать ник"}));
   EXPECT_EQ(PlayerMenuState("Client Raven (10.0.0.5) blocked", true, true),
             (S{true, true, "Копировать IP"}));
-  EXPECT_EQ(PlayerMenuState("blocked_one", true, true), (S{true, true, "Копировать IP"}));
+  EXPECT_EQ(PlayerMenuState("blocked_one", true, true),
+            (S{true, true, "Копировать IP"}));
   EXPECT_FALSE(PlayerMenuState("---- ВСЕ ИГРОКИ ----", true, false).visible);
-  EXPECT_FALSE(PlayerMenuState(std::nullopt, false, false).visible);  // before any log
-  EXPECT_EQ(PlayerMenuState(std::nullopt, true, false).caption, "Копировать ник");
+  EXPECT_FALSE(
+      PlayerMenuState(std::nullopt, false, false).visible);  // before any log
+  EXPECT_EQ(PlayerMenuState(std::nullopt, true, false).caption,
+            "Копировать ник");
 }
 
 TEST(CopyTextsTest, OtherMenus) {
   EXPECT_FALSE(TextMenuState(false, false).visible);
-  EXPECT_EQ(TextMenuState(true, false), (MenuItemState{true, false, "Копировать"}));
+  EXPECT_EQ(TextMenuState(true, false),
+            (MenuItemState{true, false, "Копировать"}));
   EXPECT_TRUE(TextMenuState(true, true).enabled);
   EXPECT_FALSE(ShotsMenuState(1, 1).visible);
   EXPECT_EQ(ShotsMenuState(9, 1).caption, "Копировать строку");

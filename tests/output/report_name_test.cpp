@@ -14,13 +14,15 @@ TEST(ReportNameTest, DateAndTimeInTheProposedName) {
     bool date, time;
     std::string name;
   };
-  for (const Case& c : std::vector<Case>{{false, false, "Wolf_77"},
-                                         {true, false, "Wolf_77 05-01-11"},
-                                         {false, true, "Wolf_77 21-07-45"},
-                                         {true, true, "Wolf_77 05-01-11 21-07-45"}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, false, "Wolf_77"},
+                         {true, false, "Wolf_77 05-01-11"},
+                         {false, true, "Wolf_77 21-07-45"},
+                         {true, true, "Wolf_77 05-01-11 21-07-45"}}) {
     EXPECT_EQ(ProposeReportFileName("Wolf_77", c.date, c.time, kClock), c.name);
   }
-  EXPECT_EQ(ProposeReportFileName("x", true, true, ReportClock{2009, 12, 31, 0, 0, 3}),
+  EXPECT_EQ(ProposeReportFileName("x", true, true,
+                                  ReportClock{2009, 12, 31, 0, 0, 3}),
             "x 31-12-09 00-00-03");
 }
 
@@ -28,8 +30,10 @@ TEST(ReportNameTest, ExtensionIsEnsuredBySubstringTest) {
   EXPECT_EQ(EnsureExtension("Wolf_77", ".html"), "Wolf_77.html");
   EXPECT_EQ(EnsureExtension("a.html.b", ".html"), "a.html.b");
   EXPECT_EQ(EnsureExtension("Wolf_77.HTML", ".html"), "Wolf_77.HTML.html");
-  EXPECT_EQ(ReportPathForType("Wolf_77.html", ReportType::kText), "Wolf_77.html.txt");
-  EXPECT_EQ(ReportPathForType("Wolf_77.txt", ReportType::kSignedLog), "Wolf_77.txt");
+  EXPECT_EQ(ReportPathForType("Wolf_77.html", ReportType::kText),
+            "Wolf_77.html.txt");
+  EXPECT_EQ(ReportPathForType("Wolf_77.txt", ReportType::kSignedLog),
+            "Wolf_77.txt");
   // The document writer ensures ".doc" itself.
   EXPECT_EQ(ReportPathForType("Wolf_77", ReportType::kWord), "Wolf_77");
 }
@@ -51,7 +55,8 @@ TEST(ReportNameTest, DialogSetUp) {
 
   o.html = false;
   o.text = true;
-  EXPECT_EQ(ProposeReportDialog("Wolf_77", o, kClock, true).file_name, "Wolf_77.txt");
+  EXPECT_EQ(ProposeReportDialog("Wolf_77", o, kClock, true).file_name,
+            "Wolf_77.txt");
   o.text = false;
   o.word = true;
   s = ProposeReportDialog("Wolf_77", o, kClock, false);

@@ -11,8 +11,10 @@ namespace fs = std::filesystem;
 TEST(ScreenshotTest, FileNameReplacesForbiddenCharacters) {
   EXPECT_EQ(ScreenshotFileName("Wolf_77"), "Wolf_77_screen.png");
   EXPECT_EQ(ScreenshotFileName("a/b"), "a_b_screen.png");
-  EXPECT_EQ(ScreenshotFileName("..\\..\\x:y*?\"<>|\t"), ".._.._x_y________screen.png");
-  EXPECT_EQ(ScreenshotFileName("---- ВСЕ ИГРОКИ ----"), "---- ВСЕ ИГРОКИ ----_screen.png");
+  EXPECT_EQ(ScreenshotFileName("..\\..\\x:y*?\"<>|\t"),
+            ".._.._x_y________screen.png");
+  EXPECT_EQ(ScreenshotFileName("---- ВСЕ ИГРОКИ ----"),
+            "---- ВСЕ ИГРОКИ ----_screen.png");
 }
 
 TEST(ScreenshotTest, TargetFolder) {
@@ -39,12 +41,14 @@ TEST(ScreenshotTest, TargetFolder) {
 
 TEST(ScreenshotTest, ImprintLines) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(ImprintLines({"(name: Raven), (session id: 51), (hash: abc), (ip: 10.0.0.5), (ping: 45)"}),
+  EXPECT_EQ(ImprintLines({"(name: Raven), (session id: 51), (hash: abc), (ip: "
+                          "10.0.0.5), (ping: 45)"}),
             Lines{"(name: Raven), (hash: abc), (ip: 10.0.0.5), (ping: 45)"});
   // Pings 45, 47, 45 of one player: one line.
-  EXPECT_EQ(ImprintLines({"(name: Raven), (session id: 51), (hash: abc), (ping: 45)",
-                          "(name: Raven), (session id: 51), (hash: abc), (ping: 47)",
-                          "(name: Raven), (session id: 51), (hash: abc), (ping: 45)"}),
+  EXPECT_EQ(ImprintLines(
+                {"(name: Raven), (session id: 51), (hash: abc), (ping: 45)",
+                 "(name: Raven), (session id: 51), (hash: abc), (ping: 47)",
+                 "(name: Raven), (session id: 51), (hash: abc), (ping: 45)"}),
             Lines{"(name: Raven), (hash: abc), (ping: 45)"});
   // No "(ping:": empty prefix, equal to the first previous one, so nothing.
   EXPECT_TRUE(ImprintLines({"Игрок не попал в listplayers"}).empty());

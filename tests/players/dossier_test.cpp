@@ -12,10 +12,11 @@ namespace {
 
 using testing::LogBuilder;
 
-std::string SessionLine(const std::string& nick, const std::string& id, const std::string& hash,
-                        const std::string& ip, const std::string& ping) {
-  return "~ (name: " + nick + "), (session id: " + id + "), (hash: " + hash + "), (ip: " + ip +
-         "), (ping: " + ping + ")";
+std::string SessionLine(const std::string& nick, const std::string& id,
+                        const std::string& hash, const std::string& ip,
+                        const std::string& ping) {
+  return "~ (name: " + nick + "), (session id: " + id + "), (hash: " + hash +
+         "), (ip: " + ip + "), (ping: " + ping + ")";
 }
 
 void ExpectSame(const PlayerDossier& a, const PlayerDossier& b) {
@@ -57,7 +58,8 @@ TEST(DossierTest, IdentityValuesCountChangesNotDistinctValues) {
            {{"aaaa", "bbbb", "aaaa"}, "aaaa (изменялся 2 раз)"},
        }) {
     LogBuilder b;
-    for (const auto& h : c.hashes) b.Session(SessionLine("Raven", "51", h, "10.0.0.5", "45"));
+    for (const auto& h : c.hashes)
+      b.Session(SessionLine("Raven", "51", h, "10.0.0.5", "45"));
     PlayerDossier d = Dossier(b.Build(), "Raven");
     EXPECT_EQ(d.hash, c.text);
     EXPECT_EQ(d.ip, "10.0.0.5");
@@ -92,29 +94,35 @@ TEST(DossierTest, PingRangeWithIntegerAverage) {
            {{"0"}, "нет данных"},
        }) {
     LogBuilder b;
-    for (const auto& p : c.pings) b.Session(SessionLine("Raven", "51", "aaaa", "10.0.0.5", p));
+    for (const auto& p : c.pings)
+      b.Session(SessionLine("Raven", "51", "aaaa", "10.0.0.5", p));
     EXPECT_EQ(Dossier(b.Build(), "Raven").ping, c.text);
   }
 }
 
 TEST(DossierTest, NoSessionLineOfThePlayer) {
-  ParsedLog log = LogBuilder().Session(SessionLine("Wolf_77", "1", "aaaa", "1.1.1.1", "5")).Build();
+  ParsedLog log =
+      LogBuilder()
+          .Session(SessionLine("Wolf_77", "1", "aaaa", "1.1.1.1", "5"))
+          .Build();
   PlayerDossier d = Dossier(log, "Raven");
   EXPECT_EQ(d.hash, "нет данных");
   EXPECT_EQ(d.ip, "нет данных");
   EXPECT_EQ(d.session_id, "нет данных");
   EXPECT_EQ(d.ping, "нет данных");
-  EXPECT_EQ(d.identity_text, std::vector<std::string>{"Игрок не попал в listplayers"});
+  EXPECT_EQ(d.identity_text,
+            std::vector<std::string>{"Игрок не попал в listplayers"});
   EXPECT_TRUE(d.matches.empty());
 }
 
 TEST(DossierTest, HitsOfKillFormatOneAndTwo) {
-  ParsedLog log = LogBuilder()
-                      .KillFormat(2)
-                      .Kill("Raven [mp_wpn_bm16] Wolf_77 HP 0.65 DIST 35.20 K_AP 0.10")
-                      .Kill("Raven [mp_wpn_ak74] Wolf_77 HP 0.50 DIST 12.00 K_AP 0.10")
-                      .Kill("Ravenous [mp_wpn_bm16] Raven HP 0.65 DIST 35.20 K_AP 0.10")
-                      .Build();
+  ParsedLog log =
+      LogBuilder()
+          .KillFormat(2)
+          .Kill("Raven [mp_wpn_bm16] Wolf_77 HP 0.65 DIST 35.20 K_AP 0.10")
+          .Kill("Raven [mp_wpn_ak74] Wolf_77 HP 0.50 DIST 12.00 K_AP 0.10")
+          .Kill("Ravenous [mp_wpn_bm16] Raven HP 0.65 DIST 35.20 K_AP 0.10")
+          .Build();
   PlayerDossier d = Dossier(log, "Raven");
   EXPECT_EQ(d.first_counter_caption, "Попаданий:");
   EXPECT_EQ(d.first_counter, "2");
@@ -122,7 +130,10 @@ TEST(DossierTest, HitsOfKillFormatOneAndTwo) {
 }
 
 TEST(DossierTest, KillFormatZeroCountsNothing) {
-  ParsedLog log = LogBuilder().KillFormat(0).Kill("Raven [mp_wpn_bm16] Wolf_77 HP 0.65").Build();
+  ParsedLog log = LogBuilder()
+                      .KillFormat(0)
+                      .Kill("Raven [mp_wpn_bm16] Wolf_77 HP 0.65")
+                      .Build();
   PlayerDossier d = Dossier(log, "Raven");
   EXPECT_EQ(d.first_counter_caption, "Попаданий:");
   EXPECT_EQ(d.first_counter, "0");
@@ -132,11 +143,21 @@ TEST(DossierTest, KillFormatZeroCountsNothing) {
 TEST(DossierTest, KillsAndDeathsOfKillFormatThreeToFive) {
   ParsedLog log = LogBuilder()
                       .KillFormat(3)
-                      .Kill("Wolf_77 killed by Raven from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00")
-                      .Kill("Bob killed by Raven from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00")
-                      .Kill("Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00")
-                      .Kill("Bob killed by Ravenous from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00")
-                      .Kill("Ravenous killed by Bob from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00")
+                      .Kill(
+                          "Wolf_77 killed by Raven from mp_wpn_bm16 HT=3 "
+                          "HIT=0.65 AP=0.10 HIM=1.00")
+                      .Kill(
+                          "Bob killed by Raven from mp_wpn_bm16 HT=3 HIT=0.65 "
+                          "AP=0.10 HIM=1.00")
+                      .Kill(
+                          "Raven killed by Wolf_77 from mp_wpn_bm16 HT=3 "
+                          "HIT=0.65 AP=0.10 HIM=1.00")
+                      .Kill(
+                          "Bob killed by Ravenous from mp_wpn_bm16 HT=3 "
+                          "HIT=0.65 AP=0.10 HIM=1.00")
+                      .Kill(
+                          "Ravenous killed by Bob from mp_wpn_bm16 HT=3 "
+                          "HIT=0.65 AP=0.10 HIM=1.00")
                       .Build();
   PlayerDossier d = Dossier(log, "Raven");
   EXPECT_EQ(d.first_counter_caption, "Убийств:");
@@ -147,15 +168,17 @@ TEST(DossierTest, KillsAndDeathsOfKillFormatThreeToFive) {
 TEST(DossierTest, SignedLogCountsDeathsAfterTwoCharacterPrefix) {
   const std::string tail = " from mp_wpn_bm16 HT=3 HIT=0.65 AP=0.10 HIM=1.00";
   for (bool is_signed : {false, true}) {
-    ParsedLog log = LogBuilder()
-                        .KillFormat(3)
-                        .Signed(is_signed)
-                        .Kill("Raven killed by Wolf_77" + tail)
-                        .Kill("~ Raven killed by Wolf_77" + tail)
-                        .Kill("~~~Raven killed by Wolf_77" + tail)
-                        .Kill("Жж" + std::string("Raven killed by Wolf_77") + tail)  // characters, not bytes
-                        .Kill("Ж" + std::string("Raven killed by Wolf_77") + tail)
-                        .Build();
+    ParsedLog log =
+        LogBuilder()
+            .KillFormat(3)
+            .Signed(is_signed)
+            .Kill("Raven killed by Wolf_77" + tail)
+            .Kill("~ Raven killed by Wolf_77" + tail)
+            .Kill("~~~Raven killed by Wolf_77" + tail)
+            .Kill("Жж" + std::string("Raven killed by Wolf_77") +
+                  tail)  // characters, not bytes
+            .Kill("Ж" + std::string("Raven killed by Wolf_77") + tail)
+            .Build();
     EXPECT_EQ(Dossier(log, "Raven").deaths, is_signed ? "3" : "1");
   }
 }
@@ -189,61 +212,72 @@ TEST(DossierTest, SpecialCountersNeedTheNickFollowedByABlank) {
 }
 
 TEST(DossierTest, SignedLogHasNoSpecialCounters) {
-  ParsedLog log = LogBuilder()
-                      .Signed()
-                      .Session("(name: Wolf_77), (hash: 0123456789abcdef0123456789abcdef);")
-                      .Special("Raven killed Wolf_77 в голову")
-                      .Build();
+  ParsedLog log =
+      LogBuilder()
+          .Signed()
+          .Session("(name: Wolf_77), (hash: 0123456789abcdef0123456789abcdef);")
+          .Special("Raven killed Wolf_77 в голову")
+          .Build();
   PlayerDossier d = Dossier(log, "Raven");
-  for (const std::string* f : {&d.head_shots, &d.eye_shots, &d.knife_kills, &d.grenade_kills,
-                               &d.bleeding_deaths, &d.anomaly_deaths, &d.suicides}) {
+  for (const std::string* f :
+       {&d.head_shots, &d.eye_shots, &d.knife_kills, &d.grenade_kills,
+        &d.bleeding_deaths, &d.anomaly_deaths, &d.suicides}) {
     EXPECT_EQ(*f, "нет данных");
   }
-  EXPECT_EQ(d.identity_text, std::vector<std::string>{"Игрок никого не убил и его данных нет"});
+  EXPECT_EQ(d.identity_text,
+            std::vector<std::string>{"Игрок никого не убил и его данных нет"});
   PlayerDossier wolf = Dossier(log, "Wolf_77");
   EXPECT_EQ(wolf.hash, "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(wolf.identity_text,
-            std::vector<std::string>{"(name: Wolf_77), (hash: 0123456789abcdef0123456789abcdef);"});
+            std::vector<std::string>{
+                "(name: Wolf_77), (hash: 0123456789abcdef0123456789abcdef);"});
 }
 
-TEST(DossierTest, IdentityTextTakesSessionLinesFromParenthesisAndBanLinesFromClient) {
+TEST(DossierTest,
+     IdentityTextTakesSessionLinesFromParenthesisAndBanLinesFromClient) {
   ParsedLog log =
       LogBuilder()
           .Session("! srv: (name: Raven), (session id: 51), (ping: 45)")
           .Session("(name : Raven), spaced form")
           .Session(SessionLine("Wolf_77", "52", "bbbb", "10.0.0.6", "40"))
-          .Ban("# Player [Raven] banned by admin Client Raven (10.0.0.5) for 60 min")
+          .Ban(
+              "# Player [Raven] banned by admin Client Raven (10.0.0.5) for 60 "
+              "min")
           .Ban("[Raven] banned without address")
           .Ban("# Player [Wolf_77] banned by admin")
           .Build();
   PlayerDossier d = Dossier(log, "Raven");
-  EXPECT_EQ(d.identity_text,
-            (std::vector<std::string>{"(name: Raven), (session id: 51), (ping: 45)",
-                                      "(name : Raven), spaced form",
-                                      "Client Raven (10.0.0.5) for 60 min",
-                                      "[Raven] banned without address"}));
+  EXPECT_EQ(d.identity_text, (std::vector<std::string>{
+                                 "(name: Raven), (session id: 51), (ping: 45)",
+                                 "(name : Raven), spaced form",
+                                 "Client Raven (10.0.0.5) for 60 min",
+                                 "[Raven] banned without address"}));
 }
 
 TEST(DossierTest, BlockedEntryShowsBanLinesHoldingIt) {
   const std::string entry = "Client Raven (10.0.0.5) blocked ";
-  ParsedLog log = LogBuilder()
-                      .Session(SessionLine("Wolf_77", "52", "bbbb", "10.0.0.6", "40"))
-                      .Ban("# " + entry + "by server")
-                      .Ban("# other line")
-                      .Build();
+  ParsedLog log =
+      LogBuilder()
+          .Session(SessionLine("Wolf_77", "52", "bbbb", "10.0.0.6", "40"))
+          .Ban("# " + entry + "by server")
+          .Ban("# other line")
+          .Build();
   EXPECT_EQ(Dossier(log, entry).identity_text,
             std::vector<std::string>{entry + "by server"});
 }
 
 TEST(DossierTest, NoSessionLinesAtAllOverridesBanLines) {
-  ParsedLog log = LogBuilder().Ban("# Player [Raven] banned by admin Client Raven").Build();
+  ParsedLog log =
+      LogBuilder().Ban("# Player [Raven] banned by admin Client Raven").Build();
   EXPECT_EQ(Dossier(log, "Raven").identity_text,
-            std::vector<std::string>{"Команда sv_listplayers ни разу не выполнялась"});
+            std::vector<std::string>{
+                "Команда sv_listplayers ни разу не выполнялась"});
 }
 
 TEST(DossierTest, SessionIdPatternNeedsACharacterAfterTheDigits) {
   // "([\d]+).+" gives back the last digit when the line ends with the id.
-  ParsedLog log = LogBuilder().Session("(name: Raven), (session id: 51").Build();
+  ParsedLog log =
+      LogBuilder().Session("(name: Raven), (session id: 51").Build();
   EXPECT_EQ(Dossier(log, "Raven").session_id, "5");
 }
 

@@ -20,9 +20,10 @@ using Nicks = std::vector<std::string>;
 const std::string kHashA = "0123456789abcdef0123456789abcdef";
 const std::string kHashB = "fedcba9876543210fedcba9876543210";
 
-std::string Line(const std::string& nick, const std::string& hash, const std::string& ip) {
-  return "(name: " + nick + "), (session id: 1), (hash: " + hash + "), (ip: " + ip +
-         "), (ping: 40)";
+std::string Line(const std::string& nick, const std::string& hash,
+                 const std::string& ip) {
+  return "(name: " + nick + "), (session id: 1), (hash: " + hash +
+         "), (ip: " + ip + "), (ping: 40)";
 }
 
 Nicks Matches(const ParsedLog& log, std::string_view nick) {
@@ -81,14 +82,15 @@ TEST(IdentityMatchesTest, EitherOfTwoOwnHashesCounts) {
 }
 
 TEST(IdentityMatchesTest, AnIpIsNoLongerFoundInsideALongerOne) {
-  ParsedLog log = LogBuilder()
-                      .Player("Bob")
-                      .Player("Raven")
-                      .Player("Wolf_77")
-                      .Session(Line("Raven", kHashA, "1.2.3.4"))
-                      .Session(Line("Wolf_77", kHashB, "11.2.3.45"))
-                      .Session("(name: Bob), seen from 1.2.3.4 outside its field")
-                      .Build();
+  ParsedLog log =
+      LogBuilder()
+          .Player("Bob")
+          .Player("Raven")
+          .Player("Wolf_77")
+          .Session(Line("Raven", kHashA, "1.2.3.4"))
+          .Session(Line("Wolf_77", kHashB, "11.2.3.45"))
+          .Session("(name: Bob), seen from 1.2.3.4 outside its field")
+          .Build();
   EXPECT_EQ(Matches(log, "Raven"), Nicks{"Bob"});
 }
 
@@ -124,13 +126,17 @@ TEST(IdentityMatchesTest, SortedInPlayerListOrderNotByteOrder) {
 // Random stores full of near-misses: every nick's dossier through the index
 // equals the walk's, including nicks that hold the tokens the index cuts at.
 TEST(PlayerIndexTest, AgreesWithTheWalkOnRandomStores) {
-  const std::vector<std::string> nicks = {"Bob",        "Bobby",      "B",
-                                          "Bob from",   "a ), b",     "x killed by y",
-                                          "Wolf [77]",  "Ворон",      "Client 1.2.3.4 blocked ",
-                                          "killed",     "from"};
-  const std::vector<std::string> values = {kHashA, kHashB, "1.2.3.4", "11.2.3.45", "abc", "5"};
+  const std::vector<std::string> nicks = {
+      "Bob",       "Bobby",  "B",
+      "Bob from",  "a ), b", "x killed by y",
+      "Wolf [77]", "Ворон",  "Client 1.2.3.4 blocked ",
+      "killed",    "from"};
+  const std::vector<std::string> values = {kHashA,      kHashB, "1.2.3.4",
+                                           "11.2.3.45", "abc",  "5"};
   std::mt19937 rng(7);
-  auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  auto pick = [&](const std::vector<std::string>& v) {
+    return v[rng() % v.size()];
+  };
   for (int round = 0; round < 40; ++round) {
     LogBuilder b;
     b.KillFormat(1 + round % 5).Signed(round % 3 == 0);
@@ -138,20 +144,24 @@ TEST(PlayerIndexTest, AgreesWithTheWalkOnRandomStores) {
     for (int i = 0; i < 30; ++i) {
       switch (rng() % 6) {
         case 0:
-          b.Kill(pick(nicks) + " killed by " + pick(nicks) + " from " + pick(nicks) + " HIT=1.0");
+          b.Kill(pick(nicks) + " killed by " + pick(nicks) + " from " +
+                 pick(nicks) + " HIT=1.0");
           break;
         case 1:
-          b.Kill("~ " + pick(nicks) + " killed by " + pick(nicks) + " from wpn");
+          b.Kill("~ " + pick(nicks) + " killed by " + pick(nicks) +
+                 " from wpn");
           break;
         case 2:
           b.Kill(pick(nicks) + " [mp_wpn] " + pick(nicks) + " HP 1.0");
           break;
         case 3:
-          b.Session("(name: " + pick(nicks) + "), (hash: " + pick(values) + "), (ip: " +
-                    pick(values) + "), (ping: " + std::to_string(rng() % 90) + ")");
+          b.Session("(name: " + pick(nicks) + "), (hash: " + pick(values) +
+                    "), (ip: " + pick(values) +
+                    "), (ping: " + std::to_string(rng() % 90) + ")");
           break;
         case 4:
-          b.Special(pick(nicks) + " killed " + pick(nicks) + " в голову от Граната");
+          b.Special(pick(nicks) + " killed " + pick(nicks) +
+                    " в голову от Граната");
           break;
         default:
           b.Ban("[" + pick(nicks) + "] banned by Client " + pick(values));

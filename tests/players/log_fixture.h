@@ -14,13 +14,25 @@ namespace vigilog::testing {
 
 class LogBuilder {
  public:
-  LogBuilder& Kill(std::string line) { return Add(Store::kKill, std::move(line)); }
-  LogBuilder& Session(std::string line) { return Add(Store::kSession, std::move(line)); }
-  LogBuilder& Chat(std::string line) { return Add(Store::kChat, std::move(line)); }
-  LogBuilder& Ban(std::string line) { return Add(Store::kBan, std::move(line)); }
-  LogBuilder& Special(std::string line) { return Add(Store::kSpecial, std::move(line)); }
+  LogBuilder& Kill(std::string line) {
+    return Add(Store::kKill, std::move(line));
+  }
+  LogBuilder& Session(std::string line) {
+    return Add(Store::kSession, std::move(line));
+  }
+  LogBuilder& Chat(std::string line) {
+    return Add(Store::kChat, std::move(line));
+  }
+  LogBuilder& Ban(std::string line) {
+    return Add(Store::kBan, std::move(line));
+  }
+  LogBuilder& Special(std::string line) {
+    return Add(Store::kSpecial, std::move(line));
+  }
   // Player names in the order given (the test gives them sorted).
-  LogBuilder& Player(std::string nick) { return Add(Store::kPlayer, std::move(nick)); }
+  LogBuilder& Player(std::string nick) {
+    return Add(Store::kPlayer, std::move(nick));
+  }
   LogBuilder& KillFormat(int f) {
     kill_format_ = f;
     return *this;
@@ -46,12 +58,24 @@ class LogBuilder {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       std::string_view view = text->Line(i);
       switch (lines_[i].first) {
-        case Store::kKill: log.kill_lines.push_back(view); break;
-        case Store::kSession: log.session_lines.push_back(view); break;
-        case Store::kChat: log.chat_lines.push_back(view); break;
-        case Store::kBan: log.ban_lines.push_back(view); break;
-        case Store::kSpecial: log.special_kill_lines.push_back(view); break;
-        case Store::kPlayer: log.player_names.push_back(view); break;
+        case Store::kKill:
+          log.kill_lines.push_back(view);
+          break;
+        case Store::kSession:
+          log.session_lines.push_back(view);
+          break;
+        case Store::kChat:
+          log.chat_lines.push_back(view);
+          break;
+        case Store::kBan:
+          log.ban_lines.push_back(view);
+          break;
+        case Store::kSpecial:
+          log.special_kill_lines.push_back(view);
+          break;
+        case Store::kPlayer:
+          log.player_names.push_back(view);
+          break;
       }
     }
     return log;

@@ -11,7 +11,8 @@ namespace {
 
 TEST(SampleLogTest, IndexAgreesWithWalkForEveryListedPlayer) {
   LoadRequest request;
-  request.path = std::filesystem::path(VIGILOG_SOURCE_DIR) / "data" / "sample" / "server.log";
+  request.path = std::filesystem::path(VIGILOG_SOURCE_DIR) / "data" / "sample" /
+                 "server.log";
   request.edition.showgame = false;
   LoadResult result = OpenFileLog(request);
   ASSERT_EQ(result.status, LoadStatus::kOk) << result.message;
