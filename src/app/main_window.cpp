@@ -113,6 +113,7 @@ void MainWindow::BuildPages() {
   pages_->addTab(settings_, "Настройки");
   pages_->addTab(help_, "Веб-справка");
   setCentralWidget(pages_);
+  FitTabCaptions();
   connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChosen);
   connect(help_, &HelpPage::externalLinkRequested, this,
           [](const QUrl& url) { QDesktopServices::openUrl(url); });
@@ -126,6 +127,28 @@ void MainWindow::BuildPages() {
     progress_->setVisible(visible);
     if (visible) progress_->raise();
   });
+}
+
+void MainWindow::FitTabCaptions() {
+  // The captions were laid out for Tahoma 8 point in an 800-pixel window; a
+  // wider desktop font gets smaller on the tab bar (down to 7 points) before
+  // the captions are shortened.
+  constexpr int kDesignedTabBarWidth = 780;
+  constexpr int kTabPadding = 24;  // frame and margins of one tab
+  QTabBar* bar = pages_->tabBar();
+  QFont font = bar->font();
+  auto needed = [bar, &font] {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+      width += metrics.horizontalAdvance(bar->tabText(i)) + kTabPadding;
+    }
+    return width;
+  };
+  while (needed() > kDesignedTabBarWidth && font.pointSizeF() > 7.0) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  bar->setFont(font);
 }
 
 void MainWindow::BuildStatusBar() {

@@ -99,6 +99,7 @@ class MainWindow : public QMainWindow {
  private:
   void BuildStatusBar();
   void BuildPages();
+  void FitTabCaptions();
   void BindShortcuts();
   void RestoreGeometry();
   void OnTabChosen(int index);
