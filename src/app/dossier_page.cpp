@@ -58,7 +58,7 @@ void DossierPage::BuildUi() {
   list_name2_->setObjectName(QStringLiteral("ListName2"));
   MakeOwnerDrawnList(list_name2_, state_);
   list_name2_->setMinimumWidth(150);
-  connect(list_name2_, &QListWidget::currentRowChanged, this, [this] { ListName2Click(); });
+  connect(list_name2_, &QListWidget::itemSelectionChanged, this, [this] { ListName2Click(); });
   connect(list_name2_, &QListWidget::itemDoubleClicked, this, [this] {
     if (peers_->shots) peers_->shots->KillerFrags();
   });
@@ -162,9 +162,9 @@ const PlayerIndex& DossierPage::Index() {
 }
 
 std::optional<std::string> DossierPage::ListName2Selected() const {
-  const int row = list_name2_->currentRow();
-  if (row < 0 || !list_name2_->item(row) || !list_name2_->item(row)->isSelected()) return std::nullopt;
-  return list_name2_->item(row)->text().toStdString();
+  const QList<QListWidgetItem*> selected = list_name2_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return selected.first()->text().toStdString();
 }
 
 bool DossierPage::ListName2HasEntries() const { return list_name2_->count() > 0; }
@@ -201,7 +201,7 @@ void DossierPage::ShowDossier(const PlayerDossier& d) {
 void DossierPage::ListName2Click() {
   const std::optional<std::string> nick = ListName2Selected();
   if (!nick) return;
-  const int row = list_name2_->currentRow();
+  const int row = list_name2_->row(list_name2_->selectedItems().first());
   ClearIdentityText();
   if (peers_->shots) peers_->shots->ClearIdentityText();
   match_list_->clear();
@@ -219,8 +219,9 @@ void DossierPage::ListName2Click() {
 }
 
 void DossierPage::MatchListClick() {
-  QListWidgetItem* item = match_list_->currentItem();
-  if (!item || !item->isSelected() || item->text() == Qs(kNoMatches)) return;
+  const QList<QListWidgetItem*> selected = match_list_->selectedItems();
+  QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.first();
+  if (!item || item->text() == Qs(kNoMatches)) return;
   int found = -1;
   for (int i = 0; i < list_name2_->count(); ++i) {
     if (list_name2_->item(i)->text() == item->text()) {

@@ -161,7 +161,8 @@ void ShotsPage::BuildUi() {
   nick_layout->addWidget(list_name_, 1);
   nick_layout->addWidget(scan_progress_);
   nick_group_->setMinimumWidth(150);
-  connect(list_name_, &QListWidget::currentRowChanged, this, [this] { ListNameClick(); });
+  // Selection, not the current row: a click makes the row current before it selects it.
+  connect(list_name_, &QListWidget::itemSelectionChanged, this, [this] { ListNameClick(); });
 
   model_ = new FragTableModel(this);
   grid_ = new FragGridView(this);
@@ -377,9 +378,14 @@ void ShotsPage::StartVerification() {
 // ---- Selection handlers ----
 
 std::optional<std::string> ShotsPage::ListNameSelected() const {
-  const int row = list_name_->currentRow();
-  if (row < 0 || !list_name_->item(row) || !list_name_->item(row)->isSelected()) return std::nullopt;
-  return list_name_->item(row)->text().toStdString();
+  const QList<QListWidgetItem*> selected = list_name_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return selected.first()->text().toStdString();
+}
+
+int ShotsPage::ListNameSelectedRow() const {
+  const QList<QListWidgetItem*> selected = list_name_->selectedItems();
+  return selected.isEmpty() ? -1 : list_name_->row(selected.first());
 }
 
 void ShotsPage::SelectListNameQuietly(int row) {
@@ -400,7 +406,7 @@ void ShotsPage::ListNameClick() {
   if (peers_->dossier) peers_->dossier->ClearIdentityText();
   const std::optional<std::string> entry = ListNameSelected();
   if (!entry) return;
-  const int row = list_name_->currentRow();
+  const int row = ListNameSelectedRow();
   if (row == 0 && *entry == kAllPlayers) {
     if (AllPlayersDisablesSave(bar_.SignatureConfirmed())) save_->setEnabled(false);
     ApplyFragButtons(AllPlayersButtons(state_.log.kill_format));
@@ -477,7 +483,7 @@ void ShotsPage::SetFragRow(int row) {
   }
 }
 
-bool ShotsPage::AllPlayersSelected() const { return list_name_->currentRow() <= 0; }
+bool ShotsPage::AllPlayersSelected() const { return ListNameSelectedRow() <= 0; }
 
 void ShotsPage::ReselectAndRebuild() {
   ListNameClick();

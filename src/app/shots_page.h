@@ -73,6 +73,7 @@ class ShotsPage : public QWidget {
   // Selects entry `row` of ListName (-1: none) without running its handler.
   void SelectListNameQuietly(int row);
   std::optional<std::string> ListNameSelected() const;
+  int ListNameSelectedRow() const;
   // The player-data box RichEdit1.
   void SetIdentityText(const std::vector<std::string>& lines);
   void ClearIdentityText();

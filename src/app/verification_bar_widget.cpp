@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vigilog::app {
@@ -62,10 +63,12 @@ QPixmap DrawStatusImage(StatusImage image, int size) {
 
 VerificationBarWidget::VerificationBarWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("VerificatorBar"));
-  presence_ = Panel(this, 140);
+  // The designed widths, or wider where this platform's font needs it.
+  const QFontMetrics fm(font());
+  presence_ = Panel(this, std::max(140, fm.horizontalAdvance(QString::fromUtf8(kBarUnsigned.data(), kBarUnsigned.size())) + 10));
   image_ = Panel(this, 22);
   image_->setAlignment(Qt::AlignCenter);
-  status_ = Panel(this, 150);
+  status_ = Panel(this, std::max(150, fm.horizontalAdvance(QString::fromUtf8(kBarChecking.data(), kBarChecking.size())) + 10));
   date_ = Panel(this, 0);
   date_->setMinimumWidth(1);
   auto* layout = new QHBoxLayout(this);

@@ -64,6 +64,7 @@ class ShotsPageTest : public QObject {
   void LoadFillsTheListsAndCaption();
   void ListNameClickRunsItsStepsInOrder();
   void HeaderEntryEnablesOnlyAllFrags();
+  void MouseClicksRunTheHandlers();
   void ListName2ClickKeepsTheListsInStep();
   void DoubleClickBuildsKillerFrags();
   void MatchListJumpsToTheMatchedNick();
@@ -178,6 +179,26 @@ void ShotsPageTest::HeaderEntryEnablesOnlyAllFrags() {
   shots_->all_action()->trigger();
   QCOMPARE(shots_->model()->rowCount(), 4);
   QCOMPARE(state_->frag_table_nick, std::string("---- ВСЕ ИГРОКИ ----"));
+}
+
+void ShotsPageTest::MouseClicksRunTheHandlers() {
+  QVERIFY(Load(kSmallLog));
+  shots_->show();
+  dossier_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(shots_));
+  QListWidget* list = shots_->list_name();
+  const QRect bob = list->visualItemRect(list->item(RowOf(list, "Bob")));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bob.center());
+  QCOMPARE(state_->frag_table_nick, std::string("Bob"));
+  QCOMPARE(state_->dossier_nick, std::string("Bob"));
+  QListWidget* list2 = dossier_->list_name2();
+  const QRect raven = list2->visualItemRect(list2->item(RowOf(list2, "Raven")));
+  QTest::mouseClick(list2->viewport(), Qt::LeftButton, {}, raven.center());
+  QCOMPARE(state_->dossier_nick, std::string("Raven"));
+  QCOMPARE(shots_->list_name()->selectedItems().first()->text(), QStringLiteral("Raven"));
+  QListWidget* matches = dossier_->match_list();
+  QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(0)).center());
+  QCOMPARE(state_->dossier_nick, std::string("Wolf_77"));
 }
 
 void ShotsPageTest::ListName2ClickKeepsTheListsInStep() {
