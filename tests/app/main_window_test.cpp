@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTextBrowser>
@@ -409,6 +410,27 @@ class MainWindowTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(w.path_panel()->width(), w.frameGeometry().width() - 370);
     QVERIFY(w.minimumSize().width() <= 750 && w.minimumSize().width() >= 700);
+  }
+
+  void PanesKeepTheirMinimumsWhenTheWindowShrinks() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1200, 800);
+    QCoreApplication::processEvents();
+    const QSize frame = w.frameGeometry().size() - w.size();
+    w.resize(760 - frame.width(), 600 - frame.height());
+    QCoreApplication::processEvents();
+    const int outer_width = w.frameGeometry().width();
+    QCOMPARE(outer_width, 760);
+    QVERIFY(w.shots_page()->nick_group()->width() <= outer_width - 400);
+    QVERIFY(w.shots_page()->nick_group()->width() >= 150);
+    QVERIFY(w.shots_page()->data_box()->height() <= w.frameGeometry().height() - 195);
+    w.pages()->setCurrentIndex(MainWindow::kDossierPage);
+    QCoreApplication::processEvents();
+    QVERIFY(w.dossier_page()->list_name2()->width() <= outer_width - 510);
+    QVERIFY(w.dossier_page()->list_name2()->width() >= 150);
   }
 
   void RefreshKeepsThePlayerAndTheRow() {
