@@ -2,7 +2,8 @@
 // the player list shown (the pass on its worker thread, the pages filled,
 // one paint). Runs offscreen; the log comes from VIGILOG_BENCH_LOG (made by
 // bench/make_log.sh).
-//   QT_QPA_PLATFORM=offscreen VIGILOG_BENCH_LOG=bench/out/bench_1g.log build/bin/app_open_bench
+//   QT_QPA_PLATFORM=offscreen VIGILOG_BENCH_LOG=bench/out/bench_1g.log
+//   build/bin/app_open_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,16 +25,20 @@ void BM_OpenBigLog(benchmark::State& state) {
     return;
   }
   QTemporaryDir config;  // no options.ini: the defaults, as at a first start
-  vigilog::app::MainWindow window(std::filesystem::path(config.path().toStdString()));
+  vigilog::app::MainWindow window(
+      std::filesystem::path(config.path().toStdString()));
   window.show();
   QApplication::processEvents();
   // Where the time goes: the pass (worker thread) ends when the loader
   // reports its last progress; the rest is the pages taking the new store.
   QElapsedTimer clock;
   double pass_ms = 0;
-  QObject::connect(window.loader(), &vigilog::app::LogLoader::progress, [&](double fraction) {
-    if (fraction >= 1.0) pass_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  });
+  QObject::connect(window.loader(), &vigilog::app::LogLoader::progress,
+                   [&](double fraction) {
+                     if (fraction >= 1.0)
+                       pass_ms =
+                           static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                   });
   double total_ms = 0;
   for (auto _ : state) {
     clock.start();
@@ -46,9 +51,13 @@ void BM_OpenBigLog(benchmark::State& state) {
   state.counters["pages_ms"] = total_ms - pass_ms;
   state.counters["players"] =
       static_cast<double>(window.shots_page()->list_name()->count() - 1);
-  state.counters["kill_lines"] = static_cast<double>(window.state().log.kill_lines.size());
+  state.counters["kill_lines"] =
+      static_cast<double>(window.state().log.kill_lines.size());
 }
-BENCHMARK(BM_OpenBigLog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_OpenBigLog)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->UseRealTime();
 
 }  // namespace

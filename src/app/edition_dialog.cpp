@@ -5,8 +5,10 @@ namespace vigilog::app {
 
 EditionDialog::EditionDialog(QWidget* parent)
     : TaskDialog(parent, "Выбор игры", Icon::kWarning,
-                 "Не удалось автоматически определить игру. Это может быть связано с тем, что "
-                 "в файле содержится не полный лог и информация о версии сборки отсутствует. "
+                 "Не удалось автоматически определить игру. Это может быть "
+                 "связано с тем, что "
+                 "в файле содержится не полный лог и информация о версии "
+                 "сборки отсутствует. "
                  "Необходимо в ручную выбрать игру:") {
   setObjectName("EditionDialog");
   AddRadioButton(kSoCRadio, "Тень Чернобыля", true);
@@ -20,10 +22,14 @@ EditionDialog::EditionDialog(QWidget* parent)
 
 int EditionDialog::BuildOfRadio(int radio_id) {
   switch (radio_id) {
-    case kSoCRadio: return 3312;
-    case kCSRadio: return 3795;
-    case kCoPRadio: return 3967;
-    default: return 0;
+    case kSoCRadio:
+      return 3312;
+    case kCSRadio:
+      return 3795;
+    case kCoPRadio:
+      return 3967;
+    default:
+      return 0;
   }
 }
 

@@ -28,7 +28,8 @@ QIcon HomeIcon() {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(QColor(40, 70, 130), 1.2));
   painter.setBrush(QColor(120, 160, 220));
-  painter.drawPolygon(QPolygonF({QPointF(1.5, 8), QPointF(8, 1.5), QPointF(14.5, 8)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(1.5, 8), QPointF(8, 1.5), QPointF(14.5, 8)}));
   painter.drawRect(QRectF(3.5, 8, 9, 6.5));
   painter.setBrush(QColor(40, 70, 130));
   painter.drawRect(QRectF(7, 10.5, 2.5, 4));
@@ -56,9 +57,10 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent) {
   auto* bar = new QToolBar(this);
   bar->setIconSize(QSize(16, 16));
   home_ = MakeButton(this, HomeIcon(), "В начало", "HomeButton");
-  back_ = MakeButton(this, style()->standardIcon(QStyle::SP_ArrowBack), "Назад", "BackButton");
-  forward_ =
-      MakeButton(this, style()->standardIcon(QStyle::SP_ArrowForward), "Вперед", "ForwardButton");
+  back_ = MakeButton(this, style()->standardIcon(QStyle::SP_ArrowBack), "Назад",
+                     "BackButton");
+  forward_ = MakeButton(this, style()->standardIcon(QStyle::SP_ArrowForward),
+                        "Вперед", "ForwardButton");
   bar->addWidget(home_);
   bar->addSeparator();
   bar->addWidget(back_);
@@ -74,8 +76,10 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent) {
 
   back_->setEnabled(false);
   forward_->setEnabled(false);
-  connect(view_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
-  connect(view_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
+  connect(view_, &QTextBrowser::backwardAvailable, back_,
+          &QToolButton::setEnabled);
+  connect(view_, &QTextBrowser::forwardAvailable, forward_,
+          &QToolButton::setEnabled);
   connect(home_, &QToolButton::clicked, this, &HelpPage::GoHome);
   connect(back_, &QToolButton::clicked, view_, &QTextBrowser::backward);
   connect(forward_, &QToolButton::clicked, view_, &QTextBrowser::forward);

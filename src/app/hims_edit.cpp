@@ -30,13 +30,15 @@ void HimsEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     return;
   }
-  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(result.ch)));
+  QKeyEvent replaced(event->type(), event->key(), event->modifiers(),
+                     QString(QChar(result.ch)));
   QLineEdit::keyPressEvent(&replaced);
 }
 
 void HimsEdit::AfterEdit() {
   int caret = cursorPosition();
-  const QString now = QString::fromStdString(ApplyHimsEditRule(text().toStdString(), &caret));
+  const QString now =
+      QString::fromStdString(ApplyHimsEditRule(text().toStdString(), &caret));
   if (now != text()) {
     setText(now);
     setCursorPosition(caret);

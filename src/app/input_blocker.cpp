@@ -46,8 +46,10 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
   // The dialog a load asks through (the edition question) must still answer.
   if (QWidget* modal = QApplication::activeModalWidget()) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && (widget == modal || modal->isAncestorOf(widget))) return false;
-    if (auto* window = qobject_cast<QWindow*>(watched); window && modal->windowHandle() == window) {
+    if (widget && (widget == modal || modal->isAncestorOf(widget)))
+      return false;
+    if (auto* window = qobject_cast<QWindow*>(watched);
+        window && modal->windowHandle() == window) {
       return false;
     }
   }

@@ -27,14 +27,16 @@ LoadResult LogLoader::Run(LoadRequest request) {
   InputBlocker blocker;
   auto fraction = std::make_shared<std::atomic<int>>(0);
   request.progress = [fraction](double f) {
-    fraction->store(static_cast<int>(f * kProgressScale), std::memory_order_relaxed);
+    fraction->store(static_cast<int>(f * kProgressScale),
+                    std::memory_order_relaxed);
   };
   if (choose_edition) {
     request.choose_edition = [this] {
       EditionChoice choice;
       // The pass waits for the answer, as it waits for the dialog.
       QMetaObject::invokeMethod(
-          this, [this, &choice] { choice = choose_edition(); }, Qt::BlockingQueuedConnection);
+          this, [this, &choice] { choice = choose_edition(); },
+          Qt::BlockingQueuedConnection);
       return choice;
     };
   }
@@ -51,7 +53,8 @@ LoadResult LogLoader::Run(LoadRequest request) {
   });
   std::unique_ptr<QThread> worker(
       QThread::create([&result, &request] { result = OpenFileLog(request); }));
-  connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+  connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
+          Qt::QueuedConnection);
   emit progress(0.0);
   poll.start(kProgressPollMs);
   worker->start();

@@ -14,9 +14,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(vigilog::app::kMainWindowTitle);
 
   const std::filesystem::path config_dir = vigilog::ConfigDir({});
-  const vigilog::Options options = vigilog::ReadOptions(config_dir / vigilog::kOptionsFileName);
+  const vigilog::Options options =
+      vigilog::ReadOptions(config_dir / vigilog::kOptionsFileName);
 
-  auto* splash = new vigilog::app::SplashWindow(QString::fromStdString(options.recentfile));
+  auto* splash = new vigilog::app::SplashWindow(
+      QString::fromStdString(options.recentfile));
   splash->show();
   QApplication::processEvents();  // painted at once, before the window is built
 

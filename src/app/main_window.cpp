@@ -90,7 +90,8 @@ void MainWindow::RestoreGeometry() {
   const MainFormGeometry& g = restored_geometry_;
   setMinimumSize(kMinOuterWidth, kMinOuterHeight);
   move(g.left, g.top);
-  resize(std::max(g.width, kMinOuterWidth), std::max(g.height, kMinOuterHeight));
+  resize(std::max(g.width, kMinOuterWidth),
+         std::max(g.height, kMinOuterHeight));
 }
 
 void MainWindow::BuildPages() {
@@ -118,15 +119,17 @@ void MainWindow::BuildPages() {
   connect(help_, &HelpPage::externalLinkRequested, this,
           [](const QUrl& url) { QDesktopServices::openUrl(url); });
   connect(shots_, &ShotsPage::openRequested, this, &MainWindow::OpenCommand);
-  connect(shots_, &ShotsPage::refreshRequested, this, &MainWindow::RefreshCommand);
+  connect(shots_, &ShotsPage::refreshRequested, this,
+          &MainWindow::RefreshCommand);
   // The report and table builds of the page show their progress here too.
-  connect(shots_, &ShotsPage::progressChanged, this, [this](int value, int maximum, bool visible) {
-    progress_->setRange(0, std::max(1, maximum));
-    progress_->setValue(value);
-    PlaceProgressBar();
-    progress_->setVisible(visible);
-    if (visible) progress_->raise();
-  });
+  connect(shots_, &ShotsPage::progressChanged, this,
+          [this](int value, int maximum, bool visible) {
+            progress_->setRange(0, std::max(1, maximum));
+            progress_->setValue(value);
+            PlaceProgressBar();
+            progress_->setVisible(visible);
+            if (visible) progress_->raise();
+          });
 }
 
 void MainWindow::FitTabCaptions() {
@@ -166,7 +169,8 @@ void MainWindow::BuildStatusBar() {
   credit_panel_->setToolTip(kAuthorUrl);
   credit_panel_->setAutoRaise(true);
   credit_panel_->setCursor(Qt::PointingHandCursor);
-  connect(credit_panel_, &QToolButton::clicked, this, &MainWindow::OpenAuthorPage);
+  connect(credit_panel_, &QToolButton::clicked, this,
+          &MainWindow::OpenAuthorPage);
   bar->addWidget(path_panel_);
   bar->addWidget(edition_panel_);
   bar->addWidget(credit_panel_);
@@ -205,7 +209,9 @@ void MainWindow::AutoOpen() {
   }
 }
 
-void MainWindow::OpenAuthorPage() { QDesktopServices::openUrl(QUrl(kAuthorUrl)); }
+void MainWindow::OpenAuthorPage() {
+  QDesktopServices::openUrl(QUrl(kAuthorUrl));
+}
 
 // ---- Opening and refreshing ----
 
@@ -213,8 +219,10 @@ void MainWindow::LoadNewLog(const QString& path) {
   if (loader_->busy()) return;
   // The extension is checked before anything is reset, so a refused file
   // leaves the store, the views and the panels as they were.
-  if (const std::optional<LoadResult> refusal = CheckLogExtension(FsPath(path))) {
-    QMessageBox::information(this, Qs(refusal->message_title), Qs(refusal->message));
+  if (const std::optional<LoadResult> refusal =
+          CheckLogExtension(FsPath(path))) {
+    QMessageBox::information(this, Qs(refusal->message_title),
+                             Qs(refusal->message));
     emit loadFinished(false);
     return;
   }
@@ -274,7 +282,8 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
     path_panel_->setText(old_path_text);
     edition_panel_->setText(old_edition_text);
     if (result.status == LoadStatus::kWrongExtension) {
-      QMessageBox::information(this, Qs(result.message_title), Qs(result.message));
+      QMessageBox::information(this, Qs(result.message_title),
+                               Qs(result.message));
     } else if (result.status == LoadStatus::kReadError) {
       QMessageBox::critical(this, Qs(result.message_title), Qs(result.message));
     }
@@ -296,8 +305,9 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   ++state_.generation;
   if (const auto& chosen = state_.last_load.new_edition_settings) {
     Options& options = state_.options;
-    if (options.showgame != chosen->showgame || options.defsoc != chosen->defsoc ||
-        options.defcs != chosen->defcs || options.defcop != chosen->defcop) {
+    if (options.showgame != chosen->showgame ||
+        options.defsoc != chosen->defsoc || options.defcs != chosen->defcs ||
+        options.defcop != chosen->defcop) {
       options.showgame = chosen->showgame;
       options.defsoc = chosen->defsoc;
       options.defcs = chosen->defcs;
@@ -318,8 +328,9 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
 EditionChoice MainWindow::AskEdition() {
   edition_panel_->setText(Qs(EditionText(0, false)));
   EditionDialog dialog(isVisible() ? this : nullptr);
-  connect(&dialog, &EditionDialog::editionSelected, this,
-          [this](int build) { edition_panel_->setText(Qs(EditionText(build, true))); });
+  connect(&dialog, &EditionDialog::editionSelected, this, [this](int build) {
+    edition_panel_->setText(Qs(EditionText(build, true)));
+  });
   return dialog.Ask();
 }
 
@@ -329,7 +340,8 @@ void MainWindow::OpenCommand() {
     open_file_name_.clear();
     open_folder_ = Qs(state_.options.dir);
   }
-  last_open_request_ = OpenDialogRequest{open_folder_, open_file_name_, open_filter_index_};
+  last_open_request_ =
+      OpenDialogRequest{open_folder_, open_file_name_, open_filter_index_};
   OpenDialogAnswer answer;
   if (run_open_dialog) {
     answer = run_open_dialog(last_open_request_);
@@ -342,9 +354,11 @@ void MainWindow::OpenCommand() {
     dialog.selectNameFilter(filters.value(open_filter_index_, filters.first()));
     if (!open_folder_.isEmpty()) dialog.setDirectory(open_folder_);
     if (!open_file_name_.isEmpty()) dialog.selectFile(open_file_name_);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() == QDialog::Accepted &&
+        !dialog.selectedFiles().isEmpty()) {
       answer.path = dialog.selectedFiles().first();
-      answer.filter_index = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+      answer.filter_index =
+          std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
     }
   }
   if (answer.path.isEmpty()) {
@@ -375,7 +389,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+  if (type != QEvent::DragEnter && type != QEvent::DragMove &&
+      type != QEvent::Drop) {
     return QMainWindow::eventFilter(watched, event);
   }
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -413,7 +428,8 @@ void MainWindow::ShowProgress(double fraction) {
 void MainWindow::PlaceProgressBar() {
   if (!progress_ || !path_panel_) return;
   const int x = path_panel_->x() + path_panel_->width() + 4;
-  progress_->move(x, std::max(0, (statusBar()->height() - progress_->height()) / 2));
+  progress_->move(
+      x, std::max(0, (statusBar()->height() - progress_->height()) / 2));
 }
 
 // ---- Window events ----
@@ -436,19 +452,23 @@ void MainWindow::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     const QSize frame = frameGeometry().size() - size();
     if (frame.width() <= 0 && frame.height() <= 0) return;
-    setMinimumSize(kMinOuterWidth - frame.width(), kMinOuterHeight - frame.height());
-    resize(std::max(restored_geometry_.width, kMinOuterWidth) - frame.width(),
-           std::max(restored_geometry_.height, kMinOuterHeight) - frame.height());
+    setMinimumSize(kMinOuterWidth - frame.width(),
+                   kMinOuterHeight - frame.height());
+    resize(
+        std::max(restored_geometry_.width, kMinOuterWidth) - frame.width(),
+        std::max(restored_geometry_.height, kMinOuterHeight) - frame.height());
   });
 }
 
 void MainWindow::OnTabChosen(int index) {
   const int left = active_page_;
   active_page_ = index;
-  if (index != kSettingsPage && left == kSettingsPage) settings_->SaveOptions(/*with_tables=*/false);
+  if (index != kSettingsPage && left == kSettingsPage)
+    settings_->SaveOptions(/*with_tables=*/false);
   switch (index) {
     case kShotsPage:
-      if (state_.frag_table_nick != state_.dossier_nick) shots_->RebuildFragTable();
+      if (state_.frag_table_nick != state_.dossier_nick)
+        shots_->RebuildFragTable();
       break;
     case kDossierPage:
       dossier_->RebuildDossier();

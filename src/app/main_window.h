@@ -29,12 +29,20 @@ class SplashWindow;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  enum Page { kShotsPage = 0, kDossierPage, kLogPage, kChatPage, kSettingsPage, kHelpPage };
+  enum Page {
+    kShotsPage = 0,
+    kDossierPage,
+    kLogPage,
+    kChatPage,
+    kSettingsPage,
+    kHelpPage
+  };
 
   // Main window creation: reads options.ini and the tables of `config_dir`,
   // restores the geometry and builds the pages. The splash, when given,
   // shows the progress of the start-up load.
-  explicit MainWindow(std::filesystem::path config_dir, SplashWindow* splash = nullptr);
+  explicit MainWindow(std::filesystem::path config_dir,
+                      SplashWindow* splash = nullptr);
   ~MainWindow() override;
 
   // The auto-open of the start (server log or recent file); run once, after
@@ -57,9 +65,10 @@ class MainWindow : public QMainWindow {
   QProgressBar* progress_bar() const { return progress_; }
   LogLoader* loader() const { return loader_; }
 
-  // The file dialog of the Open command, replaceable by tests, replaceable by tests: shown with the filter
-  // list, the filter to start with and the folder and name to propose;
-  // returns the chosen path (empty: cancelled) and the filter chosen.
+  // The file dialog of the Open command, replaceable by tests, replaceable by
+  // tests: shown with the filter list, the filter to start with and the folder
+  // and name to propose; returns the chosen path (empty: cancelled) and the
+  // filter chosen.
   struct OpenDialogRequest {
     QString folder;
     QString file_name;
@@ -71,7 +80,9 @@ class MainWindow : public QMainWindow {
   };
   std::function<OpenDialogAnswer(const OpenDialogRequest&)> run_open_dialog;
   // What the last Open command asked the dialog (for tests).
-  const OpenDialogRequest& last_open_request() const { return last_open_request_; }
+  const OpenDialogRequest& last_open_request() const {
+    return last_open_request_;
+  }
 
  public slots:
   // LoadNewLog: the open sequence. A file refused for its extension or that
@@ -104,7 +115,8 @@ class MainWindow : public QMainWindow {
   void RestoreGeometry();
   void OnTabChosen(int index);
   // Runs the pass; returns whether a new store was taken.
-  bool RunPass(const QString& path, const std::string& reselect_nick, bool open_sequence);
+  bool RunPass(const QString& path, const std::string& reselect_nick,
+               bool open_sequence);
   EditionChoice AskEdition();
   void ShowProgress(double fraction);
   void SetProgressVisible(bool visible);

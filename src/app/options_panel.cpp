@@ -33,16 +33,21 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 int OptionsPanel::AskHighlightWarning(QWidget* parent) {
-  TaskDialog dialog(parent ? parent->window() : nullptr, "Внимание",
-                    TaskDialog::Icon::kInformation,
-                    "Подсветка параметров выстрела имеет чисто информационный характер и не "
-                    "является стопроцентным доказательством использования трейнеров или других "
-                    "нехороших программ. Каждый админ должен самостоятельно делать заключение о "
-                    "честности игроков, основываясь на сопоставлении множества факторов, а не на "
-                    "одной лишь подсветке.");
+  TaskDialog dialog(
+      parent ? parent->window() : nullptr, "Внимание",
+      TaskDialog::Icon::kInformation,
+      "Подсветка параметров выстрела имеет чисто информационный характер и не "
+      "является стопроцентным доказательством использования трейнеров или "
+      "других "
+      "нехороших программ. Каждый админ должен самостоятельно делать "
+      "заключение о "
+      "честности игроков, основываясь на сопоставлении множества факторов, а "
+      "не на "
+      "одной лишь подсветке.");
   dialog.setObjectName("HighlightWarning");
   dialog.AddButton(kWarningKnown, "Не умничай, я в курсе");
-  dialog.AddButton(kWarningBanAll, "Мне пофиг, всех забаню", /*is_default=*/true);
+  dialog.AddButton(kWarningBanAll, "Мне пофиг, всех забаню",
+                   /*is_default=*/true);
   return dialog.Run();
 }
 
@@ -84,7 +89,8 @@ QCheckBox* OptionsPanel::MakeCheck(const char* name, const QString& caption,
                                    bool Options::*flag) {
   auto* box = new QCheckBox(caption);
   box->setObjectName(name);
-  connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { options_.*flag = on; });
+  connect(box, &QCheckBox::toggled, this,
+          [this, flag](bool on) { options_.*flag = on; });
   connect(box, &QCheckBox::clicked, this, &OptionsPanel::Changed);
   return box;
 }
@@ -102,8 +108,10 @@ QRadioButton* OptionsPanel::MakeRadio(const char* name, const QString& caption,
 }
 
 QWidget* OptionsPanel::BuildOpeningGroup() {
-  recent_ = MakeRadio("RadioButton9", "При запуске открывать последний файл", &Options::recent);
-  server_ = MakeRadio("RadioButton8", "При запуске открывать лог сервера:", &Options::server);
+  recent_ = MakeRadio("RadioButton9", "При запуске открывать последний файл",
+                      &Options::recent);
+  server_ = MakeRadio("RadioButton8",
+                      "При запуске открывать лог сервера:", &Options::server);
   auto* group = new QButtonGroup(this);
   group->addButton(recent_);
   group->addButton(server_);
@@ -117,9 +125,11 @@ QWidget* OptionsPanel::BuildOpeningGroup() {
     Changed();
   });
 
-  defdir_ = MakeCheck("AdvOfficeCheckBox2", "При нажатии кнопки \"Открыть\" предлагать папку:",
-                      &Options::defdir);
-  connect(defdir_, &QCheckBox::clicked, this, [this](bool on) { dir_->setEnabled(on); });
+  defdir_ = MakeCheck(
+      "AdvOfficeCheckBox2",
+      "При нажатии кнопки \"Открыть\" предлагать папку:", &Options::defdir);
+  connect(defdir_, &QCheckBox::clicked, this,
+          [this](bool on) { dir_->setEnabled(on); });
   dir_ = new PathField(PathField::Kind::kFolder, "Выбери папку с логами:");
   dir_->setObjectName("Edit1");
   connect(dir_, &PathField::edited, this, [this] {
@@ -137,27 +147,34 @@ QWidget* OptionsPanel::BuildOpeningGroup() {
 }
 
 QWidget* OptionsPanel::BuildSavingGroup() {
-  html_ = MakeRadio("RadioButton1", "Веб-страница HTML (в цвете)", &Options::html);
-  word_ = MakeRadio("RadioButton2", "Документ Word (в цвете) (нагружает ЦП)", &Options::word);
-  text_ = MakeRadio("RadioButton3", "Текстовый документ (обычный текст)", &Options::text);
+  html_ =
+      MakeRadio("RadioButton1", "Веб-страница HTML (в цвете)", &Options::html);
+  word_ = MakeRadio("RadioButton2", "Документ Word (в цвете) (нагружает ЦП)",
+                    &Options::word);
+  text_ = MakeRadio("RadioButton3", "Текстовый документ (обычный текст)",
+                    &Options::text);
   auto* group = new QButtonGroup(this);
   group->addButton(html_);
   group->addButton(word_);
   group->addButton(text_);
-  adddate_ = MakeCheck("CheckBox3", "Добавлять текущую дату в имя файла", &Options::adddate);
-  addtime_ = MakeCheck("CheckBox4", "Добавлять текущее время в имя файла", &Options::addtime);
+  adddate_ = MakeCheck("CheckBox3", "Добавлять текущую дату в имя файла",
+                       &Options::adddate);
+  addtime_ = MakeCheck("CheckBox4", "Добавлять текущее время в имя файла",
+                       &Options::addtime);
 
   auto* layout = new QVBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(html_), static_cast<QWidget*>(word_),
-                     static_cast<QWidget*>(text_), static_cast<QWidget*>(adddate_),
-                     static_cast<QWidget*>(addtime_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(html_), static_cast<QWidget*>(word_),
+        static_cast<QWidget*>(text_), static_cast<QWidget*>(adddate_),
+        static_cast<QWidget*>(addtime_)}) {
     layout->addWidget(w);
   }
   return Group("Настройка сохранения", layout);
 }
 
 QWidget* OptionsPanel::BuildEditionGroup() {
-  showgame_ = MakeRadio("RadioButton7", "Показывать окно выбора", &Options::showgame);
+  showgame_ =
+      MakeRadio("RadioButton7", "Показывать окно выбора", &Options::showgame);
   defsoc_ = MakeRadio("RadioButton4", "Тень Чернобыля", &Options::defsoc);
   defcs_ = MakeRadio("RadioButton5", "Чистое Небо", &Options::defcs);
   defcop_ = MakeRadio("RadioButton6", "Зов Припяти", &Options::defcop);
@@ -171,29 +188,38 @@ QWidget* OptionsPanel::BuildEditionGroup() {
 }
 
 QWidget* OptionsPanel::BuildScreenshotGroup() {
-  scrtolog_ = MakeRadio("RadioButton10", "Сохранять в папку с логом", &Options::scrtolog);
-  scrtofold_ = MakeRadio("RadioButton11", "Сохранять в выбранную папку:", &Options::scrtofold);
+  scrtolog_ = MakeRadio("RadioButton10", "Сохранять в папку с логом",
+                        &Options::scrtolog);
+  scrtofold_ = MakeRadio("RadioButton11",
+                         "Сохранять в выбранную папку:", &Options::scrtofold);
   auto* group = new QButtonGroup(this);
   group->addButton(scrtolog_);
   group->addButton(scrtofold_);
-  folderscr_ = new PathField(PathField::Kind::kFolder, "Выбери папку для снимков:");
+  folderscr_ =
+      new PathField(PathField::Kind::kFolder, "Выбери папку для снимков:");
   folderscr_->setObjectName("Edit3");
   connect(folderscr_, &PathField::edited, this, [this] {
     options_.folderscr = folderscr_->text().toStdString();
     Changed();
   });
-  formscr_ = MakeCheck("CheckBox8", "Снимать окно программы полностью", &Options::formscr);
-  printdata_ = MakeCheck("CheckBox7", "Впечатать в снимок данные игрока", &Options::printdata);
-  connect(formscr_, &QCheckBox::clicked, this, [this](bool on) { printdata_->setEnabled(!on); });
-  showfoldscr_ = MakeCheck("CheckBox5", "Открыть папку со снимком после сохранения",
-                           &Options::showfoldscr);
-  showscr_ = MakeCheck("CheckBox6", "Показать снимок после сохранения", &Options::showscr);
+  formscr_ = MakeCheck("CheckBox8", "Снимать окно программы полностью",
+                       &Options::formscr);
+  printdata_ = MakeCheck("CheckBox7", "Впечатать в снимок данные игрока",
+                         &Options::printdata);
+  connect(formscr_, &QCheckBox::clicked, this,
+          [this](bool on) { printdata_->setEnabled(!on); });
+  showfoldscr_ =
+      MakeCheck("CheckBox5", "Открыть папку со снимком после сохранения",
+                &Options::showfoldscr);
+  showscr_ = MakeCheck("CheckBox6", "Показать снимок после сохранения",
+                       &Options::showscr);
 
   auto* layout = new QVBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(scrtolog_), static_cast<QWidget*>(scrtofold_),
-                     static_cast<QWidget*>(folderscr_), static_cast<QWidget*>(formscr_),
-                     static_cast<QWidget*>(printdata_), static_cast<QWidget*>(showfoldscr_),
-                     static_cast<QWidget*>(showscr_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(scrtolog_), static_cast<QWidget*>(scrtofold_),
+        static_cast<QWidget*>(folderscr_), static_cast<QWidget*>(formscr_),
+        static_cast<QWidget*>(printdata_), static_cast<QWidget*>(showfoldscr_),
+        static_cast<QWidget*>(showscr_)}) {
     layout->addWidget(w);
   }
   return Group("Снимок экрана", layout);
@@ -204,12 +230,14 @@ QWidget* OptionsPanel::BuildHitPowerGroup() {
   hlsostav_->setObjectName("CheckBox1");
   color1_ = new ColourButton;
   color1_->setObjectName("ColorButton1");
-  BindHighlight(hlsostav_, &Options::hlsostav, color1_, &Options::colenabl1, &Options::color1);
+  BindHighlight(hlsostav_, &Options::hlsostav, color1_, &Options::colenabl1,
+                &Options::color1);
   hlhit_ = new QCheckBox("Подсвечивать завышенную убойку");
   hlhit_->setObjectName("CheckBox2");
   color2_ = new ColourButton;
   color2_->setObjectName("ColorButton2");
-  BindHighlight(hlhit_, &Options::hlhit, color2_, &Options::colenabl2, &Options::color2);
+  BindHighlight(hlhit_, &Options::hlhit, color2_, &Options::colenabl2,
+                &Options::color2);
 
   auto* layout = new QGridLayout;
   layout->addWidget(hlsostav_, 0, 0);
@@ -222,7 +250,8 @@ QWidget* OptionsPanel::BuildHitPowerGroup() {
 
 QWidget* OptionsPanel::BuildHitImpulseGroup() {
   auto* hint = new QLabel(
-      "Введи значения HitImpulse, которые нужно подсвечивать. Значения вводятся через точку "
+      "Введи значения HitImpulse, которые нужно подсвечивать. Значения "
+      "вводятся через точку "
       "с запятой (;)");
   hint->setWordWrap(true);
   hims_ = new HimsEdit;
@@ -235,7 +264,8 @@ QWidget* OptionsPanel::BuildHitImpulseGroup() {
   hlhim_->setObjectName("CheckBox9");
   color3_ = new ColourButton;
   color3_->setObjectName("ColorButton3");
-  BindHighlight(hlhim_, &Options::hlhim, color3_, &Options::colenabl3, &Options::color3);
+  BindHighlight(hlhim_, &Options::hlhim, color3_, &Options::colenabl3,
+                &Options::color3);
   maxhim_ = new QSpinBox;
   maxhim_->setObjectName("Spin1");
   maxhim_->setRange(1, 999999);
@@ -261,8 +291,10 @@ QWidget* OptionsPanel::BuildHitImpulseGroup() {
   return Group("Подсветка HitImpulse", layout);
 }
 
-void OptionsPanel::BindHighlight(QCheckBox* box, bool Options::*flag, ColourButton* picker,
-                                 bool Options::*picker_enabled, Colour Options::*colour) {
+void OptionsPanel::BindHighlight(QCheckBox* box, bool Options::*flag,
+                                 ColourButton* picker,
+                                 bool Options::*picker_enabled,
+                                 Colour Options::*colour) {
   const bool with_count = box == hlhim_;
   auto set_enabled = [this, picker, picker_enabled, with_count](bool on) {
     picker->setEnabled(on);
@@ -272,7 +304,8 @@ void OptionsPanel::BindHighlight(QCheckBox* box, bool Options::*flag, ColourButt
       options_.maxhimenable = on;
     }
   };
-  connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { options_.*flag = on; });
+  connect(box, &QCheckBox::toggled, this,
+          [this, flag](bool on) { options_.*flag = on; });
   connect(box, &QCheckBox::clicked, this, [this, box, set_enabled](bool on) {
     if (on && ask_highlight_warning() != kWarningKnown) {
       box->setChecked(false);
@@ -306,11 +339,11 @@ void OptionsPanel::ShowOptions() {
   // An exclusive group cannot be emptied, so a group whose flags are all off
   // keeps its present choice; the flags then follow the controls.
   const std::vector<std::pair<QRadioButton*, bool Options::*>> radios = {
-      {server_, &Options::server},     {recent_, &Options::recent},
-      {html_, &Options::html},         {word_, &Options::word},
-      {text_, &Options::text},         {defsoc_, &Options::defsoc},
-      {defcs_, &Options::defcs},       {defcop_, &Options::defcop},
-      {showgame_, &Options::showgame}, {scrtolog_, &Options::scrtolog},
+      {server_, &Options::server},      {recent_, &Options::recent},
+      {html_, &Options::html},          {word_, &Options::word},
+      {text_, &Options::text},          {defsoc_, &Options::defsoc},
+      {defcs_, &Options::defcs},        {defcop_, &Options::defcop},
+      {showgame_, &Options::showgame},  {scrtolog_, &Options::scrtolog},
       {scrtofold_, &Options::scrtofold}};
   for (const auto& [radio, flag] : radios) {
     if (shown.*flag) radio->setChecked(true);
@@ -336,7 +369,8 @@ void OptionsPanel::ShowOptions() {
   color3_->setEnabled(shown.colenabl3);
   maxhim_->setEnabled(shown.maxhimenable);
   maxhim_->setValue(static_cast<int>(shown.maxhim));
-  options_.maxhim = maxhim_->value();  // the field holds whole numbers from 1 on
+  options_.maxhim =
+      maxhim_->value();  // the field holds whole numbers from 1 on
 
   printdata_->setEnabled(!shown.formscr);
   ApplyRadioRules();

@@ -47,8 +47,10 @@ class OptionsPanel : public QWidget {
   QWidget* BuildHitPowerGroup();
   QWidget* BuildHitImpulseGroup();
 
-  QCheckBox* MakeCheck(const char* name, const QString& caption, bool Options::*flag);
-  QRadioButton* MakeRadio(const char* name, const QString& caption, bool Options::*flag);
+  QCheckBox* MakeCheck(const char* name, const QString& caption,
+                       bool Options::*flag);
+  QRadioButton* MakeRadio(const char* name, const QString& caption,
+                          bool Options::*flag);
   // A highlight box with its colour picker (and count field): asks before
   // it is ticked, and keeps the pickers' enabled state in the options.
   void BindHighlight(QCheckBox* box, bool Options::*flag, ColourButton* picker,
@@ -59,35 +61,35 @@ class OptionsPanel : public QWidget {
   Options& options_;
   bool showing_ = false;
 
-  QRadioButton* recent_ = nullptr;   // RadioButton9
-  QRadioButton* server_ = nullptr;   // RadioButton8
-  PathField* log_ = nullptr;         // Edit2
-  QCheckBox* defdir_ = nullptr;      // AdvOfficeCheckBox2
-  PathField* dir_ = nullptr;         // Edit1
-  QRadioButton* html_ = nullptr;     // RadioButton1
-  QRadioButton* word_ = nullptr;     // RadioButton2
-  QRadioButton* text_ = nullptr;     // RadioButton3
-  QCheckBox* adddate_ = nullptr;     // CheckBox3
-  QCheckBox* addtime_ = nullptr;     // CheckBox4
-  QRadioButton* showgame_ = nullptr; // RadioButton7
-  QRadioButton* defsoc_ = nullptr;   // RadioButton4
-  QRadioButton* defcs_ = nullptr;    // RadioButton5
-  QRadioButton* defcop_ = nullptr;   // RadioButton6
-  QRadioButton* scrtolog_ = nullptr; // RadioButton10
-  QRadioButton* scrtofold_ = nullptr;// RadioButton11
-  PathField* folderscr_ = nullptr;   // Edit3
-  QCheckBox* formscr_ = nullptr;     // CheckBox8
-  QCheckBox* printdata_ = nullptr;   // CheckBox7
-  QCheckBox* showfoldscr_ = nullptr; // CheckBox5
-  QCheckBox* showscr_ = nullptr;     // CheckBox6
-  QCheckBox* hlsostav_ = nullptr;    // CheckBox1
-  QCheckBox* hlhit_ = nullptr;       // CheckBox2
-  ColourButton* color1_ = nullptr;   // ColorButton1
-  ColourButton* color2_ = nullptr;   // ColorButton2
-  HimsEdit* hims_ = nullptr;         // Edit4
-  QCheckBox* hlhim_ = nullptr;       // CheckBox9
-  ColourButton* color3_ = nullptr;   // ColorButton3
-  QSpinBox* maxhim_ = nullptr;       // Spin1
+  QRadioButton* recent_ = nullptr;     // RadioButton9
+  QRadioButton* server_ = nullptr;     // RadioButton8
+  PathField* log_ = nullptr;           // Edit2
+  QCheckBox* defdir_ = nullptr;        // AdvOfficeCheckBox2
+  PathField* dir_ = nullptr;           // Edit1
+  QRadioButton* html_ = nullptr;       // RadioButton1
+  QRadioButton* word_ = nullptr;       // RadioButton2
+  QRadioButton* text_ = nullptr;       // RadioButton3
+  QCheckBox* adddate_ = nullptr;       // CheckBox3
+  QCheckBox* addtime_ = nullptr;       // CheckBox4
+  QRadioButton* showgame_ = nullptr;   // RadioButton7
+  QRadioButton* defsoc_ = nullptr;     // RadioButton4
+  QRadioButton* defcs_ = nullptr;      // RadioButton5
+  QRadioButton* defcop_ = nullptr;     // RadioButton6
+  QRadioButton* scrtolog_ = nullptr;   // RadioButton10
+  QRadioButton* scrtofold_ = nullptr;  // RadioButton11
+  PathField* folderscr_ = nullptr;     // Edit3
+  QCheckBox* formscr_ = nullptr;       // CheckBox8
+  QCheckBox* printdata_ = nullptr;     // CheckBox7
+  QCheckBox* showfoldscr_ = nullptr;   // CheckBox5
+  QCheckBox* showscr_ = nullptr;       // CheckBox6
+  QCheckBox* hlsostav_ = nullptr;      // CheckBox1
+  QCheckBox* hlhit_ = nullptr;         // CheckBox2
+  ColourButton* color1_ = nullptr;     // ColorButton1
+  ColourButton* color2_ = nullptr;     // ColorButton2
+  HimsEdit* hims_ = nullptr;           // Edit4
+  QCheckBox* hlhim_ = nullptr;         // CheckBox9
+  ColourButton* color3_ = nullptr;     // ColorButton3
+  QSpinBox* maxhim_ = nullptr;         // Spin1
 };
 
 }  // namespace vigilog::app

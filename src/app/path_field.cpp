@@ -14,8 +14,9 @@ PathField::PathField(Kind kind, const QString& dialog_caption, QWidget* parent)
     : QWidget(parent), kind_(kind), caption_(dialog_caption) {
   edit_ = new QLineEdit(this);
   browse_ = new QToolButton(this);
-  browse_->setIcon(style()->standardIcon(kind == Kind::kFolder ? QStyle::SP_DirOpenIcon
-                                                               : QStyle::SP_FileDialogStart));
+  browse_->setIcon(style()->standardIcon(kind == Kind::kFolder
+                                             ? QStyle::SP_DirOpenIcon
+                                             : QStyle::SP_FileDialogStart));
   browse_->setToolTip(dialog_caption);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +31,8 @@ QString PathField::text() const { return edit_->text(); }
 
 void PathField::SetText(const QString& text) { edit_->setText(text); }
 
-void PathField::SetFileFilter(const QString& filter, const QString& default_suffix) {
+void PathField::SetFileFilter(const QString& filter,
+                              const QString& default_suffix) {
   filter_ = filter;
   default_suffix_ = default_suffix;
 }
@@ -49,7 +51,8 @@ void PathField::Browse() {
     const QString folder = start_folder_ ? start_folder_() : QString();
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (!edit_->text().isEmpty()) dialog.selectFile(edit_->text());
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() == QDialog::Accepted &&
+        !dialog.selectedFiles().isEmpty()) {
       chosen = dialog.selectedFiles().first();
     }
   }

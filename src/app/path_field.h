@@ -15,7 +15,8 @@ class PathField : public QWidget {
  public:
   enum class Kind { kFolder, kFile };
 
-  PathField(Kind kind, const QString& dialog_caption, QWidget* parent = nullptr);
+  PathField(Kind kind, const QString& dialog_caption,
+            QWidget* parent = nullptr);
 
   QString text() const;
   // Sets the text without emitting edited.
@@ -24,7 +25,9 @@ class PathField : public QWidget {
   // File fields: the dialog's filter and default suffix.
   void SetFileFilter(const QString& filter, const QString& default_suffix);
   // File fields: the folder the dialog starts in (asked just before it opens).
-  void SetStartFolderSource(std::function<QString()> source) { start_folder_ = std::move(source); }
+  void SetStartFolderSource(std::function<QString()> source) {
+    start_folder_ = std::move(source);
+  }
 
   QLineEdit* line_edit() const { return edit_; }
   QToolButton* browse_button() const { return browse_; }

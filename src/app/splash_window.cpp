@@ -27,7 +27,8 @@ class GradientTitle : public QLabel {
     QPainterPath path;
     const QFontMetrics metrics(font());
     const int x = (width() - metrics.horizontalAdvance(text())) / 2;
-    path.addText(x, metrics.ascent() + (height() - metrics.height()) / 2, font(), text());
+    path.addText(x, metrics.ascent() + (height() - metrics.height()) / 2,
+                 font(), text());
     QLinearGradient gradient(0, 0, 0, height());
     gradient.setColorAt(0, QColor(120, 180, 255));
     gradient.setColorAt(1, QColor(0, 40, 140));
@@ -50,7 +51,8 @@ SplashWindow::SplashWindow(const QString& recent_file, QWidget* parent)
   title_->setFont(title_font);
   title_->setGeometry(6, 8, 358, 48);
 
-  auto* wait_label = new QLabel("Идет открытие файла. Пожалуйста подождите...", this);
+  auto* wait_label =
+      new QLabel("Идет открытие файла. Пожалуйста подождите...", this);
   wait_label->setGeometry(6, 64, 358, 20);
 
   progress_ = new QProgressBar(this);

@@ -18,17 +18,21 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 // filter; Enter moves the cursor instead of being typed.
 class CellEdit : public QLineEdit {
  public:
-  CellEdit(TableEditor* grid, QWidget* parent) : QLineEdit(parent), grid_(grid) {}
+  CellEdit(TableEditor* grid, QWidget* parent)
+      : QLineEdit(parent), grid_(grid) {}
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const QString typed = event->text();
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter && (typed.size() != 1 || (event->modifiers() & Qt::ControlModifier))) {
+    const bool enter =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter &&
+        (typed.size() != 1 || (event->modifiers() & Qt::ControlModifier))) {
       QLineEdit::keyPressEvent(event);  // arrows, Delete, Ctrl shortcuts
       return;
     }
-    const CellKeyResult result = FilterTableCellKey(enter ? U'\r' : typed.at(0).unicode());
+    const CellKeyResult result =
+        FilterTableCellKey(enter ? U'\r' : typed.at(0).unicode());
     switch (result.action) {
       case CellKeyAction::kDrop:
         event->accept();
@@ -55,7 +59,8 @@ class CellEdit : public QLineEdit {
 
 class CellDelegate : public QStyledItemDelegate {
  public:
-  explicit CellDelegate(TableEditor* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+  explicit CellDelegate(TableEditor* grid)
+      : QStyledItemDelegate(grid), grid_(grid) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex&) const override {
@@ -81,10 +86,12 @@ class CellDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TableEditor::TableEditor(Edition edition, QWidget* parent)
-    : QTableWidget(RowsShown(edition), kWeaponTableColumns - 1, parent), edition_(edition) {
+    : QTableWidget(RowsShown(edition), kWeaponTableColumns - 1, parent),
+      edition_(edition) {
   setItemDelegate(new CellDelegate(this));
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  setEditTriggers(
+      QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+      QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setWordWrap(false);
   // Row 0 (titles) and column 0 (weapon names) are the fixed header cells, so
@@ -100,7 +107,8 @@ TableEditor::TableEditor(Edition edition, QWidget* parent)
     for (int c = 1; c < kWeaponTableColumns; ++c) {
       auto* item = new QTableWidgetItem;
       const Colour bg = TableCellBackground(GridCell{r, c});
-      if (bg != kDefaultColour) item->setBackground(QColor(Red(bg), Green(bg), Blue(bg)));
+      if (bg != kDefaultColour)
+        item->setBackground(QColor(Red(bg), Green(bg), Blue(bg)));
       // Black text whatever the desktop's theme: the cell colours are fixed.
       item->setForeground(Qt::black);
       setItem(r - 1, c - 1, item);
@@ -117,7 +125,8 @@ void TableEditor::Load(const WeaponTable& table) {
   QStringList names;
   for (int r = 1; r <= rowCount(); ++r) {
     names << Qs(table.cells[r][0]);
-    for (int c = 1; c < kWeaponTableColumns; ++c) item(r - 1, c - 1)->setText(Qs(table.cells[r][c]));
+    for (int c = 1; c < kWeaponTableColumns; ++c)
+      item(r - 1, c - 1)->setText(Qs(table.cells[r][c]));
   }
   setVerticalHeaderLabels(names);
 }
@@ -133,7 +142,8 @@ WeaponTable TableEditor::Table() const {
 }
 
 QString TableEditor::CellText(int row, int column) const {
-  if (row == 0) return column == 0 ? QString() : horizontalHeaderItem(column - 1)->text();
+  if (row == 0)
+    return column == 0 ? QString() : horizontalHeaderItem(column - 1)->text();
   if (column == 0) return verticalHeaderItem(row - 1)->text();
   return item(row - 1, column - 1)->text();
 }
@@ -153,8 +163,8 @@ void TableEditor::MoveOnEnter(QWidget* editor) {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
-  const GridCell next = NextCellOnEnter(GridCell{current.row() + 1, current.column() + 1},
-                                        rowCount());
+  const GridCell next = NextCellOnEnter(
+      GridCell{current.row() + 1, current.column() + 1}, rowCount());
   setCurrentCell(next.row - 1, next.col - 1);
 }
 

@@ -14,18 +14,23 @@
 
 namespace vigilog::app {
 
-TaskDialog::TaskDialog(QWidget* parent, const QString& title, Icon icon, const QString& text)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TaskDialog::TaskDialog(QWidget* parent, const QString& title, Icon icon,
+                       const QString& text)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(title);
   setModal(true);
 
   auto* icon_label = new QLabel(this);
-  const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-  icon_label->setPixmap(style()
-                            ->standardIcon(icon == Icon::kWarning ? QStyle::SP_MessageBoxWarning
-                                                                  : QStyle::SP_MessageBoxInformation,
-                                           nullptr, this)
-                            .pixmap(size, size));
+  const int size =
+      style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  icon_label->setPixmap(
+      style()
+          ->standardIcon(icon == Icon::kWarning
+                             ? QStyle::SP_MessageBoxWarning
+                             : QStyle::SP_MessageBoxInformation,
+                         nullptr, this)
+          .pixmap(size, size));
   icon_label->setAlignment(Qt::AlignTop);
 
   auto* text_label = new QLabel(text, this);
@@ -79,7 +84,9 @@ void TaskDialog::AddRadioButton(int id, const QString& caption, bool checked) {
   radio_layout_->addWidget(radio);
 }
 
-QAbstractButton* TaskDialog::RadioButton(int id) const { return radios_->button(id); }
+QAbstractButton* TaskDialog::RadioButton(int id) const {
+  return radios_->button(id);
+}
 
 void TaskDialog::SetVerificationText(const QString& caption) {
   verification_->setText(caption);
@@ -90,7 +97,9 @@ int TaskDialog::Run() { return exec(); }
 
 int TaskDialog::SelectedRadio() const { return radios_->checkedId(); }
 
-bool TaskDialog::VerificationChecked() const { return verification_->isChecked(); }
+bool TaskDialog::VerificationChecked() const {
+  return verification_->isChecked();
+}
 
 void TaskDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 

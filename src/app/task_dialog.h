@@ -19,7 +19,8 @@ class TaskDialog : public QDialog {
  public:
   enum class Icon { kInformation, kWarning };
 
-  TaskDialog(QWidget* parent, const QString& title, Icon icon, const QString& text);
+  TaskDialog(QWidget* parent, const QString& title, Icon icon,
+             const QString& text);
 
   // Buttons appear left to right in the order added; Run() returns the id.
   void AddButton(int id, const QString& caption, bool is_default = false);

@@ -40,14 +40,19 @@ class ScratchConfig {
  public:
   ScratchConfig() {
     for (const char* name : {"SSoCu.su", "SCSu.su", "SCoPu.su"}) {
-      QFile::copy(SourcePath(QStringLiteral("data/") + name), dir_.filePath(name));
+      QFile::copy(SourcePath(QStringLiteral("data/") + name),
+                  dir_.filePath(name));
     }
   }
   QString path() const { return dir_.path(); }
-  std::filesystem::path fs() const { return std::filesystem::path(dir_.path().toStdString()); }
+  std::filesystem::path fs() const {
+    return std::filesystem::path(dir_.path().toStdString());
+  }
   QString File(const QString& name) const { return dir_.filePath(name); }
   QString OptionsIni() const { return File(QStringLiteral("options.ini")); }
-  void WriteOptions(const QByteArray& text) const { WriteBytes(OptionsIni(), text); }
+  void WriteOptions(const QByteArray& text) const {
+    WriteBytes(OptionsIni(), text);
+  }
   // The bundled sample log, copied here under `name`.
   QString CopySample(const QString& name) const {
     const QString target = File(name);
@@ -57,9 +62,11 @@ class ScratchConfig {
   }
   // The sample without its build line, so that the edition must be chosen.
   QString SampleWithoutBuild(const QString& name) const {
-    QByteArray bytes = ReadBytes(SourcePath(QStringLiteral("data/sample/server.log")));
+    QByteArray bytes =
+        ReadBytes(SourcePath(QStringLiteral("data/sample/server.log")));
     QList<QByteArray> lines = bytes.split('\n');
-    lines.removeIf([](const QByteArray& line) { return line.contains("' build "); });
+    lines.removeIf(
+        [](const QByteArray& line) { return line.contains("' build "); });
     WriteBytes(File(name), lines.join('\n'));
     return File(name);
   }
@@ -72,7 +79,8 @@ class ScratchConfig {
 // so it works for dialogs run with exec()). Returns the dialog's title.
 class ModalAnswerer : public QObject {
  public:
-  explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+  explicit ModalAnswerer(std::function<void(QWidget*)> answer)
+      : answer_(std::move(answer)) {
     connect(&timer_, &QTimer::timeout, this, [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal || !modal->isVisible()) return;

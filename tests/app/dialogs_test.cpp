@@ -21,8 +21,10 @@ class DialogsTest : public QObject {
     EditionDialog dialog(nullptr);
     QCOMPARE(dialog.windowTitle(), QString("Выбор игры"));
     QVERIFY(dialog.RadioButton(EditionDialog::kSoCRadio)->isChecked());
-    QCOMPARE(dialog.RadioButton(EditionDialog::kCoPRadio)->text(), QString("Зов Припяти"));
-    QCOMPARE(dialog.Button(EditionDialog::kApplyButton)->text(), QString("Применить"));
+    QCOMPARE(dialog.RadioButton(EditionDialog::kCoPRadio)->text(),
+             QString("Зов Припяти"));
+    QCOMPARE(dialog.Button(EditionDialog::kApplyButton)->text(),
+             QString("Применить"));
     QCOMPARE(dialog.VerificationBox()->text(), QString("Больше не спрашивать"));
     QVERIFY(!dialog.VerificationBox()->isChecked());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
@@ -34,7 +36,8 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("build");
     QTest::newRow("untouched: Shadow of Chernobyl") << 0 << false << 3312;
     QTest::newRow("Clear Sky") << int(EditionDialog::kCSRadio) << false << 3795;
-    QTest::newRow("Call of Pripyat, do not ask") << int(EditionDialog::kCoPRadio) << true << 3967;
+    QTest::newRow("Call of Pripyat, do not ask")
+        << int(EditionDialog::kCoPRadio) << true << 3967;
   }
   void EditionDialogAnswers() {
     QFETCH(int, radio);

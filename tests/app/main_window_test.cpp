@@ -1,9 +1,12 @@
 // The main window: start with and without options.ini, the auto-open, the
 // open sequence and its refusals, the Open dialog's memory, file drop,
 // refresh, the edition question during a load, the tab rules and closing.
+#include "app/main_window.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -13,18 +16,16 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QGroupBox>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "app/dossier_page.h"
 #include "app/edition_dialog.h"
-#include "app/help_page.h"
-#include "app/main_window.h"
-#include "app/settings_page.h"
 #include "app/frag_table_model.h"
+#include "app/help_page.h"
+#include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
 #include "app_test_support.h"
@@ -36,7 +37,9 @@ using namespace vigilog::app::testing;
 
 namespace {
 
-QByteArray Ini(const QString& body) { return body.toUtf8().replace("\n", "\r\n"); }
+QByteArray Ini(const QString& body) {
+  return body.toUtf8().replace("\n", "\r\n");
+}
 
 // What a refused or failed open must leave exactly as it was.
 struct Snapshot {
@@ -74,8 +77,11 @@ class MainWindowTest : public QObject {
       QCOMPARE(w.path_panel()->text(), QString());
       QVERIFY(!w.refresh_enabled());
       QCOMPARE(w.pages()->count(), 6);
-      const QStringList captions = {"Параметры выстрелов", "Расширенные данные игроков",
-                                    "Просмотр оригинального лога", "Чат", "Настройки",
+      const QStringList captions = {"Параметры выстрелов",
+                                    "Расширенные данные игроков",
+                                    "Просмотр оригинального лога",
+                                    "Чат",
+                                    "Настройки",
                                     "Веб-справка"};
       for (int i = 0; i < 6; ++i) QCOMPARE(w.pages()->tabText(i), captions[i]);
       QVERIFY(!w.settings_page()->cancel_button()->isEnabled());
@@ -121,7 +127,8 @@ class MainWindowTest : public QObject {
     MainWindow w(config.fs(), splash);
     w.AutoOpen();
     QVERIFY(splash);
-    QCOMPARE(splash->progress_bar()->value(), splash->progress_bar()->maximum());
+    QCOMPARE(splash->progress_bar()->value(),
+             splash->progress_bar()->maximum());
     w.show();
     QTRY_VERIFY(splash.isNull());
   }
@@ -138,7 +145,8 @@ class MainWindowTest : public QObject {
 
   void StartWithAMissingRecentFileSaysNothing() {
     ScratchConfig config;
-    config.WriteOptions(Ini("[options]\nrecentfile=" + config.File("gone.log") + "\n"));
+    config.WriteOptions(
+        Ini("[options]\nrecentfile=" + config.File("gone.log") + "\n"));
     MainWindow w(config.fs());
     ModalAnswerer none([](QWidget* dialog) { dialog->hide(); });
     w.AutoOpen();
@@ -171,9 +179,12 @@ class MainWindowTest : public QObject {
   void RefusedFileLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
-    QTest::newRow("upper-case extension") << "report.TXT" << "Неверный файл";
-    QTest::newRow("no extension") << "report" << "Неверный файл";
-    QTest::newRow("unreadable") << "missing.log" << "";
+    QTest::newRow("upper-case extension") << "report.TXT"
+                                          << "Неверный файл";
+    QTest::newRow("no extension") << "report"
+                                  << "Неверный файл";
+    QTest::newRow("unreadable") << "missing.log"
+                                << "";
   }
   void RefusedFileLeavesEverythingAsItWas() {
     QFETCH(QString, name);
@@ -226,9 +237,10 @@ class MainWindowTest : public QObject {
 
   void DropOpensTheFirstOfThreeFiles() {
     ScratchConfig config;
-    const QList<QUrl> urls = {QUrl::fromLocalFile(config.CopySample("first.log")),
-                              QUrl::fromLocalFile(config.CopySample("second.log")),
-                              QUrl::fromLocalFile(config.CopySample("third.log"))};
+    const QList<QUrl> urls = {
+        QUrl::fromLocalFile(config.CopySample("first.log")),
+        QUrl::fromLocalFile(config.CopySample("second.log")),
+        QUrl::fromLocalFile(config.CopySample("third.log"))};
     MainWindow w(config.fs());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -236,7 +248,8 @@ class MainWindowTest : public QObject {
     QMimeData data;
     data.setUrls(urls);
     const QPointF at(w.width() / 2, w.height() / 2);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(&w, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -258,7 +271,8 @@ class MainWindowTest : public QObject {
     data.setUrls({QUrl::fromLocalFile(log)});
     QWidget* box = w.shots_page()->data_box()->viewport();
     const QPointF at(5, 5);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(box, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -274,7 +288,7 @@ class MainWindowTest : public QObject {
     QList<MainWindow::OpenDialogRequest> asked;
     QList<MainWindow::OpenDialogAnswer> answers = {
         {QString(), 1},  // "Текстовый файл (*.txt)" chosen, then cancelled
-        {log, 1},        // confirmed with "Текстовый файл (*.txt)"
+        {log, 1},  // confirmed with "Текстовый файл (*.txt)"
         {QString(), 0}};
     w.run_open_dialog = [&](const MainWindow::OpenDialogRequest& request) {
       asked << request;
@@ -300,7 +314,8 @@ class MainWindowTest : public QObject {
     QList<MainWindow::OpenDialogRequest> asked;
     w.run_open_dialog = [&](const MainWindow::OpenDialogRequest& request) {
       asked << request;
-      return MainWindow::OpenDialogAnswer{asked.size() == 1 ? log : QString(), 0};
+      return MainWindow::OpenDialogAnswer{asked.size() == 1 ? log : QString(),
+                                          0};
     };
     w.OpenCommand();
     w.OpenCommand();
@@ -333,7 +348,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.state().log.game_build, 3967);
     QVERIFY(!w.state().options.showgame);
     QVERIFY(w.state().options.defcop);
-    QVERIFY(w.settings_page()->findChild<QRadioButton*>("RadioButton6")->isChecked());
+    QVERIFY(w.settings_page()
+                ->findChild<QRadioButton*>("RadioButton6")
+                ->isChecked());
 
     // The refresh keeps the choice and asks nothing.
     ModalAnswerer none([](QWidget* modal) { modal->hide(); });
@@ -348,7 +365,8 @@ class MainWindowTest : public QObject {
     ScratchConfig config;
     const QString log = config.SampleWithoutBuild("nobuild.log");
     MainWindow w(config.fs());
-    ModalAnswerer answerer([](QWidget* modal) { ClickButton(modal, "Применить"); });
+    ModalAnswerer answerer(
+        [](QWidget* modal) { ClickButton(modal, "Применить"); });
     w.LoadNewLog(log);
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(w.state().log.game_build, 3312);
@@ -366,7 +384,8 @@ class MainWindowTest : public QObject {
     const std::string first = w.state().frag_table_nick;
     QVERIFY(!first.empty());
     w.pages()->setCurrentIndex(MainWindow::kDossierPage);
-    QCOMPARE(w.state().dossier_nick, first);  // the dossier page shows the same player
+    QCOMPARE(w.state().dossier_nick,
+             first);  // the dossier page shows the same player
     w.dossier_page()->list_name2()->setCurrentRow(4);
     w.dossier_page()->ListName2Click();
     const std::string other = w.state().dossier_nick;
@@ -426,7 +445,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(outer_width, 760);
     QVERIFY(w.shots_page()->nick_group()->width() <= outer_width - 400);
     QVERIFY(w.shots_page()->nick_group()->width() >= 150);
-    QVERIFY(w.shots_page()->data_box()->height() <= w.frameGeometry().height() - 195);
+    QVERIFY(w.shots_page()->data_box()->height() <=
+            w.frameGeometry().height() - 195);
     w.pages()->setCurrentIndex(MainWindow::kDossierPage);
     QCoreApplication::processEvents();
     QVERIFY(w.dossier_page()->list_name2()->width() <= outer_width - 510);

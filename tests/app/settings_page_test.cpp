@@ -1,6 +1,8 @@
 // The settings page: defaults, the changed state and "Отменить", the
 // warning before highlighting, the dependent fields, the HitImpulse field
 // and what "Сохранить" writes.
+#include "app/settings_page.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +14,6 @@
 #include "app/colour_button.h"
 #include "app/options_panel.h"
 #include "app/path_field.h"
-#include "app/settings_page.h"
 #include "app/table_editor.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
@@ -52,8 +53,10 @@ class SettingsPageTest : public QObject {
     Fixture f;
     QVERIFY(f.Find<QRadioButton>("RadioButton9")->isChecked());  // last file
     QVERIFY(f.Find<QRadioButton>("RadioButton1")->isChecked());  // HTML
-    QVERIFY(f.Find<QRadioButton>("RadioButton7")->isChecked());  // ask for the edition
-    QVERIFY(f.Find<QRadioButton>("RadioButton10")->isChecked()); // log's folder
+    QVERIFY(f.Find<QRadioButton>("RadioButton7")
+                ->isChecked());  // ask for the edition
+    QVERIFY(
+        f.Find<QRadioButton>("RadioButton10")->isChecked());  // log's folder
     QVERIFY(f.Find<QCheckBox>("CheckBox6")->isChecked());
     for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox9"}) {
       QVERIFY(!f.Find<QCheckBox>(box)->isChecked());
@@ -125,7 +128,8 @@ class SettingsPageTest : public QObject {
     QCOMPARE(ReadBytes(f.config.File("SCSu.su")), before);
     QVERIFY(f.Stored().showfoldscr);
     // The edit stays in the grid, and can no longer be undone.
-    QCOMPARE(f.page->table_editor(Edition::kCS)->CellText(1, 2), QString("0.01"));
+    QCOMPARE(f.page->table_editor(Edition::kCS)->CellText(1, 2),
+             QString("0.01"));
     QVERIFY(!f.page->cancel_button()->isEnabled());
   }
 
@@ -136,10 +140,14 @@ class SettingsPageTest : public QObject {
     QTest::addColumn<bool>("ticked");
     const QString known = "Не умничай, я в курсе";
     const QString ban = "Мне пофиг, всех забаню";
-    QTest::newRow("composite, known") << "CheckBox1" << "ColorButton1" << known << true;
-    QTest::newRow("over-limit, ban all") << "CheckBox2" << "ColorButton2" << ban << false;
-    QTest::newRow("hit impulse, known") << "CheckBox9" << "ColorButton3" << known << true;
-    QTest::newRow("hit impulse, ban all") << "CheckBox9" << "ColorButton3" << ban << false;
+    QTest::newRow("composite, known") << "CheckBox1"
+                                      << "ColorButton1" << known << true;
+    QTest::newRow("over-limit, ban all") << "CheckBox2"
+                                         << "ColorButton2" << ban << false;
+    QTest::newRow("hit impulse, known") << "CheckBox9"
+                                        << "ColorButton3" << known << true;
+    QTest::newRow("hit impulse, ban all") << "CheckBox9"
+                                          << "ColorButton3" << ban << false;
   }
   void WarningBeforeHighlighting() {
     QFETCH(QString, box);
@@ -147,14 +155,16 @@ class SettingsPageTest : public QObject {
     QFETCH(QString, answer);
     QFETCH(bool, ticked);
     Fixture f;
-    ModalAnswerer answerer([&](QWidget* dialog) { ClickButton(dialog, answer); });
+    ModalAnswerer answerer(
+        [&](QWidget* dialog) { ClickButton(dialog, answer); });
     auto* check = f.page->findChild<QCheckBox*>(box);
     check->click();
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.title(), QString("Внимание"));
     QCOMPARE(check->isChecked(), ticked);
     QCOMPARE(f.page->findChild<ColourButton*>(picker)->isEnabled(), ticked);
-    if (box == "CheckBox9") QCOMPARE(f.Find<QSpinBox>("Spin1")->isEnabled(), ticked);
+    if (box == "CheckBox9")
+      QCOMPARE(f.Find<QSpinBox>("Spin1")->isEnabled(), ticked);
     QVERIFY(f.page->cancel_button()->isEnabled());
 
     // Unticking asks nothing and disables the picker.
@@ -176,13 +186,16 @@ class SettingsPageTest : public QObject {
       QVERIFY(dialog->isVisible());
       ClickButton(dialog, "Не умничай, я в курсе");
     });
-    QCOMPARE(OptionsPanel::AskHighlightWarning(&parent), OptionsPanel::kWarningKnown);
+    QCOMPARE(OptionsPanel::AskHighlightWarning(&parent),
+             OptionsPanel::kWarningKnown);
   }
 
   void LoadRestoresPickerStatesAsStored() {
     // A ticked box whose picker was stored disabled shows it disabled: the
     // load does not run the box's click rule.
-    Fixture f("[options]\r\nhlhit=1\r\ncolenabl2=0\r\nhlhim=1\r\ncolenabl3=1\r\nmaxhimenable=1\r\n");
+    Fixture f(
+        "[options]\r\nhlhit=1\r\ncolenabl2=0\r\nhlhim=1\r\ncolenabl3="
+        "1\r\nmaxhimenable=1\r\n");
     QVERIFY(f.Find<QCheckBox>("CheckBox2")->isChecked());
     QVERIFY(!f.Find<ColourButton>("ColorButton2")->isEnabled());
     QVERIFY(f.Find<ColourButton>("ColorButton3")->isEnabled());
@@ -206,8 +219,10 @@ class SettingsPageTest : public QObject {
   }
 
   void StoredChoicesComeBackOnTheirControls() {
-    Fixture f("[options]\r\nserver=1\r\nrecent=0\r\nlog=/srv/x.log\r\ndefdir=1\r\ndir=/srv\r\n"
-              "text=1\r\nhtml=0\r\ndefcs=1\r\nshowgame=0\r\nformscr=1\r\n");
+    Fixture f(
+        "[options]\r\nserver=1\r\nrecent=0\r\nlog=/srv/"
+        "x.log\r\ndefdir=1\r\ndir=/srv\r\n"
+        "text=1\r\nhtml=0\r\ndefcs=1\r\nshowgame=0\r\nformscr=1\r\n");
     QVERIFY(f.Find<QRadioButton>("RadioButton8")->isChecked());
     QVERIFY(f.Find<PathField>("Edit2")->isEnabled());
     QCOMPARE(f.Find<PathField>("Edit2")->text(), QString("/srv/x.log"));
@@ -220,10 +235,14 @@ class SettingsPageTest : public QObject {
   void HitImpulseFieldFiltersKeysAndCleansUp_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma and point become a point") << "1,5 2.5" << "1.5 2.5";
-    QTest::newRow("colon becomes a semicolon") << "10:20" << "10;20";
-    QTest::newRow("letters are dropped") << "1x2y;" << "12;";
-    QTest::newRow("blank before a semicolon goes") << "10 ;" << "10;";
+    QTest::newRow("comma and point become a point") << "1,5 2.5"
+                                                    << "1.5 2.5";
+    QTest::newRow("colon becomes a semicolon") << "10:20"
+                                               << "10;20";
+    QTest::newRow("letters are dropped") << "1x2y;"
+                                         << "12;";
+    QTest::newRow("blank before a semicolon goes") << "10 ;"
+                                                   << "10;";
   }
   void HitImpulseFieldFiltersKeysAndCleansUp() {
     QFETCH(QString, typed);

@@ -1,10 +1,11 @@
 // The weapon-table grids: what they show, the colours of the three
 // ammunition slots, the key filter of the cell editor and Enter navigation.
+#include "app/table_editor.h"
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/table_editor.h"
 #include "tables/weapon_table.h"
 
 using vigilog::Edition;
@@ -18,7 +19,8 @@ WeaponTable SampleTable() {
   for (int c = 1; c < 10; ++c) table.cells[0][c] = "T" + std::to_string(c);
   for (int r = 1; r <= 32; ++r) {
     table.cells[r][0] = "mp_wpn_" + std::to_string(r);
-    for (int c = 1; c < 10; ++c) table.cells[r][c] = std::to_string(r) + "." + std::to_string(c);
+    for (int c = 1; c < 10; ++c)
+      table.cells[r][c] = std::to_string(r) + "." + std::to_string(c);
   }
   return table;
 }
@@ -83,10 +85,14 @@ class TableEditorTest : public QObject {
   void FiltersTypedKeys_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma becomes a point") << "0,55" << "0.55";
-    QTest::newRow("letters are dropped") << "1a2b" << "12";
-    QTest::newRow("pair of limits") << "0.5; 0.55" << "0.5; 0.55";
-    QTest::newRow("other signs are dropped") << "-1+2=3" << "123";
+    QTest::newRow("comma becomes a point") << "0,55"
+                                           << "0.55";
+    QTest::newRow("letters are dropped") << "1a2b"
+                                         << "12";
+    QTest::newRow("pair of limits") << "0.5; 0.55"
+                                    << "0.5; 0.55";
+    QTest::newRow("other signs are dropped") << "-1+2=3"
+                                             << "123";
   }
   void FiltersTypedKeys() {
     QFETCH(QString, typed);
@@ -122,7 +128,8 @@ class TableEditorTest : public QObject {
     QTest::newRow("one row down") << soc << 3 << 2 << 4 << 2;
     QTest::newRow("last row to next column") << soc << 27 << 2 << 1 << 3;
     QTest::newRow("last cell to the first") << soc << 27 << 9 << 1 << 1;
-    QTest::newRow("last cell of CoP") << static_cast<int>(Edition::kCoP) << 32 << 9 << 1 << 1;
+    QTest::newRow("last cell of CoP")
+        << static_cast<int>(Edition::kCoP) << 32 << 9 << 1 << 1;
   }
   void EnterKeepsTheTextAndMoves() {
     QFETCH(int, edition);
@@ -161,7 +168,8 @@ class TableEditorTest : public QObject {
     table.cells[7][5] = "123456789012345678901234567890";
     grid.Load(table);
     grid.FitColumns();
-    const int text = grid.fontMetrics().horizontalAdvance(QString::fromStdString(table.cells[7][5]));
+    const int text = grid.fontMetrics().horizontalAdvance(
+        QString::fromStdString(table.cells[7][5]));
     QVERIFY(grid.columnWidth(4) >= text + 4);
   }
 };
