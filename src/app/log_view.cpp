@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -64,7 +65,9 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   font.setKerning(false);
   setFont(font);
   const QFontMetrics fm(font);
-  char_width_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+  // Glyph advances may be fractional: columns are placed by the exact advance,
+  // or a long line's selection would drift from its text.
+  char_width_ = std::max(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
   line_height_ = std::max(1, fm.height());
   ascent_ = fm.ascent();
 
@@ -128,7 +131,7 @@ void LogView::UpdateScrollBars() {
   const std::int64_t vmax = std::max<std::int64_t>(0, LineCount() - visible);
   verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::int64_t>(vmax, INT32_MAX)));
   verticalScrollBar()->setPageStep(visible);
-  const int visible_cols = std::max(1, (viewport()->width() - kLeftMargin) / char_width_);
+  const int visible_cols = std::max(1, static_cast<int>((viewport()->width() - kLeftMargin) / char_width_));
   const std::int64_t hmax = std::max<std::int64_t>(0, max_columns_ + 1 - visible_cols);
   horizontalScrollBar()->setRange(0, static_cast<int>(std::min<std::int64_t>(hmax, INT32_MAX)));
   horizontalScrollBar()->setPageStep(visible_cols);
@@ -148,7 +151,7 @@ void LogView::paintEvent(QPaintEvent*) {
   const std::int64_t first = FirstVisibleLine();
   const std::int64_t hfirst = horizontalScrollBar()->value();
   const int rows = viewport()->height() / line_height_ + 1;
-  const int cols = viewport()->width() / char_width_ + 2;
+  const int cols = static_cast<int>(viewport()->width() / char_width_) + 2;
   const TextPos sel_begin = std::min(anchor_, caret_);
   const TextPos sel_end = std::max(anchor_, caret_);
   const bool has_selection = HasSelection();
@@ -210,7 +213,7 @@ TextPos LogView::PosAt(const QPoint& point) const {
   const int row = point.y() < 0 ? -1 - (-point.y() / line_height_) : point.y() / line_height_;
   pos.line = FirstVisibleLine() + row;
   const int x = point.x() - kLeftMargin;
-  pos.col = horizontalScrollBar()->value() + (x < 0 ? 0 : (x + char_width_ / 2) / char_width_);
+  pos.col = horizontalScrollBar()->value() + (x < 0 ? 0 : static_cast<std::int64_t>(x / char_width_ + 0.5));
   return Clamp(pos);
 }
 
@@ -240,7 +243,7 @@ void LogView::EnsureVisible(TextPos pos) {
     const std::int64_t target = far ? pos.line - visible / 2 : (pos.line < first ? pos.line : pos.line - visible + 1);
     verticalScrollBar()->setValue(static_cast<int>(std::max<std::int64_t>(0, target)));
   }
-  const int visible_cols = std::max(1, (viewport()->width() - kLeftMargin) / char_width_ - 1);
+  const int visible_cols = std::max(1, static_cast<int>((viewport()->width() - kLeftMargin) / char_width_) - 1);
   const std::int64_t hfirst = horizontalScrollBar()->value();
   if (pos.col < hfirst) {
     horizontalScrollBar()->setValue(static_cast<int>(std::max<std::int64_t>(0, pos.col - visible_cols / 4)));

@@ -82,7 +82,8 @@ class LogView : public QAbstractScrollArea {
   std::int64_t FirstVisibleLine() const;
   int VisibleLineCount() const;
   int line_height() const { return line_height_; }
-  int char_width() const { return char_width_; }
+  int char_width() const { return static_cast<int>(char_width_ + 0.5); }
+  double exact_char_width() const { return char_width_; }
 
  signals:
   void selectionChanged();
@@ -124,7 +125,7 @@ class LogView : public QAbstractScrollArea {
   std::int64_t wanted_col_ = 0;  // column kept over up and down moves
   bool dragging_ = false;
   bool caret_shown_ = true;
-  int char_width_ = 8;
+  double char_width_ = 8;
   int line_height_ = 15;
   int ascent_ = 12;
   QMenu* menu_ = nullptr;
