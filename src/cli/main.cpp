@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
   using namespace vigilog::cli;
   CLI::App app{"Vigilog: S.T.A.L.K.E.R. server log analysis without a window", "vigilog-cli"};
   app.require_subcommand(1);
+  // The shared options may stand before or after the command's name
+  // ("vigilog-cli --quiet info LOG" and "vigilog-cli info --quiet LOG").
+  app.fallthrough();
   CommonOptions common;
   app.add_option("--config-dir", common.config_dir,
                  "folder of options.ini and the weapon tables");
