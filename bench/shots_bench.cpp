@@ -44,7 +44,7 @@ const Loaded& Bench() {
     const char* config = std::getenv("VIGILOG_BENCH_CONFIG");
     auto* l = new Loaded{std::move(result.log), nullptr};
     l->tables = std::make_unique<TableStore>(
-        config ? std::filesystem::path(config) : ExecutableDir() / "data");
+        config ? std::filesystem::path(config) : ExecutableDir());
     std::cerr << "log: " << l->log.kill_lines.size()
               << " kill lines, KillFormat " << l->log.kill_format
               << ", GameBuild " << l->log.game_build << "\n";
