@@ -12,7 +12,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libicu-dev libpcre2-dev libsodium-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libqt6test6 libgtest-dev libgmock-dev libbenchmark-dev
-  fontconfig fonts-dejavu-core xauth xvfb xdotool imagemagick
+  fontconfig fonts-dejavu-core xauth xvfb xdotool imagemagick time
 )
 if [ "$mode" = test ]; then
   # The report test opens the written document with a word processor.
