@@ -40,7 +40,14 @@ cmake --build "$build" --parallel "$jobs"
 
 case "$mode" in
   run)
-    exec "$build/bin/vigilog-cli" info "$here/data/sample/server.log"
+    # The program takes no command line: a first start opens the sample as
+    # "the log last shown". An existing options.ini is left as it is.
+    ini="$build/bin/options.ini"
+    [ -e "$ini" ] || printf '[options]\r\nrecent=1\r\nrecentfile=%s\r\n' "$here/data/sample/server.log" >"$ini"
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display: start it under Xvfb, or see the sample in the CLI: $build/bin/vigilog-cli info $here/data/sample/server.log" >&2
+    fi
+    exec "$build/bin/vigilog"
     ;;
   test)
     export QT_QPA_PLATFORM=offscreen
