@@ -74,15 +74,15 @@ void BM_LogViewReadyAndEnd(benchmark::State& st) {
 void BM_FindThroughTheWholeLog(benchmark::State& st) {
   AppState* state = BigLog();
   if (!state) return st.SkipWithError("set VIGILOG_BENCH_LOG to the log to open");
-  vigilog::app::LogPage page(*state);
-  page.OnLogCleared();
-  page.OnLogLoaded();
+  // The view alone: the page would show its "not found" box.
+  vigilog::app::LogView view;
+  view.SetText(state->log.buffer);
   const bool match_case = st.range(0) != 0;
   for (auto _ : st) {
-    page.view()->Select({0, 0}, {0, 0});
-    QSignalSpy done(page.view(), &vigilog::app::LogView::findFinished);
+    view.Select({0, 0}, {0, 0});
+    QSignalSpy done(&view, &vigilog::app::LogView::findFinished);
     // A text the log does not hold: the search reads every byte.
-    page.view()->FindNext(QStringLiteral("ЭтогоНетВЛоге"), {match_case, false, true});
+    view.FindNext(QStringLiteral("ЭтогоНетВЛоге"), {match_case, false, true});
     done.wait(600000);
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
