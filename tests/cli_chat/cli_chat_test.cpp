@@ -1,7 +1,7 @@
 // vigilog-cli chat end to end: the rows of SplitChatLine over ChatLines.
 #include <nlohmann/json.hpp>
 
-#include "../cli_dossier/cli_run.h"
+#include "support/cli_test.h"
 #include "text/cp1251.h"
 
 namespace vigilog {

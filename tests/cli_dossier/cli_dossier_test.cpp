@@ -2,7 +2,7 @@
 // FindIdentityMatches on a small log, in JSON and text.
 #include <nlohmann/json.hpp>
 
-#include "cli_run.h"
+#include "support/cli_test.h"
 #include "text/cp1251.h"
 
 namespace vigilog {

@@ -3,91 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/cli_test.h"
 #include "text/cp1251.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using vigilog::testing::CliRun;
+using vigilog::testing::ReadFile;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class CliInfoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("vigilog_cli_info_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "config");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
-  void Options(const std::string& body) {
-    Write("config/options.ini", "[options]\r\n" + body);
-  }
-
-  // Runs vigilog-cli with --config-dir set to the test's own folder.
-  CliRun Cli(const std::vector<std::string>& args) {
-    // A fixed locale, so that the collation order of the players is known.
-    std::string cmd =
-        "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
-    bool config = true;
-    for (const auto& a : args) config = config && a != "--no-config";
-    if (config) cmd += " --config-dir '" + (dir_ / "config").string() + "'";
-    for (const auto& a : args) {
-      if (a == "--no-config") continue;
-      cmd += " '" + a + "'";
-    }
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    CliRun r;
-    const int raw = std::system(cmd.c_str());
-#ifdef _WIN32
-    r.status = raw;
-#else
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
-  }
-
-  fs::path dir_;
-};
+class CliInfoTest : public vigilog::testing::CliTest {};
 
 // A Clear Sky log as a Windows server writes it: Windows-1251, CR LF.
 std::string ClearSkyLog() {

@@ -2,7 +2,7 @@
 // extension rule, and files replaced only when the new one is complete.
 #include <nlohmann/json.hpp>
 
-#include "../cli_dossier/cli_run.h"
+#include "support/cli_test.h"
 #include "text/cp1251.h"
 
 namespace vigilog {

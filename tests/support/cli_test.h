@@ -1,5 +1,6 @@
-// Runs the built vigilog-cli in a test folder of its own (with its own
-// --config-dir) and collects its exit status, standard output and error.
+// End-to-end fixture for vigilog-cli: a folder of its own per test (with a
+// config/ folder for --config-dir), files written into it, and a runner for
+// the built program that collects its exit status, standard output and error.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,11 +33,13 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 
 class CliTest : public ::testing::Test {
  protected:
+  // Passed as an argument, runs the program without --config-dir.
+  static constexpr const char* kNoConfig = "--no-config";
+
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("vigilog_" + std::string(info->test_suite_name()) + "_" +
-            info->name());
+           ("vigilog_" + std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "config");
   }
@@ -45,18 +48,24 @@ class CliTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  std::filesystem::path Write(const std::string& name,
-                              const std::string& bytes) {
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
     const std::filesystem::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
 
+  void Options(const std::string& body) { Write("config/options.ini", "[options]\r\n" + body); }
+
+  // Runs vigilog-cli with --config-dir set to the test's own folder, in a
+  // fixed locale so that the collation order of the players is known.
   CliRun Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(VIGILOG_BIN_DIR) +
-                      "/vigilog-cli' --config-dir '" +
-                      (dir_ / "config").string() + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
+    std::string cmd = "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
+    bool config = true;
+    for (const auto& a : args) config = config && a != kNoConfig;
+    if (config) cmd += " --config-dir '" + (dir_ / "config").string() + "'";
+    for (const auto& a : args) {
+      if (a != kNoConfig) cmd += " '" + a + "'";
+    }
     const auto out = dir_ / "stdout", err = dir_ / "stderr";
     cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
     CliRun r;
