@@ -28,6 +28,7 @@
 #include "app/help_page.h"
 #include "app/log_loader.h"
 #include "app/log_page.h"
+#include "app/options_panel.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
@@ -119,6 +120,8 @@ void MainWindow::BuildPages() {
   connect(help_, &HelpPage::externalLinkRequested, this,
           [](const QUrl& url) { QDesktopServices::openUrl(url); });
   connect(shots_, &ShotsPage::openRequested, this, &MainWindow::OpenCommand);
+  connect(settings_->options_panel(), &OptionsPanel::himsEdited, shots_,
+          &ShotsPage::PublishHitImpulseList);
   connect(shots_, &ShotsPage::refreshRequested, this,
           &MainWindow::RefreshCommand);
   // The report and table builds of the page show their progress here too.

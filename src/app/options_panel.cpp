@@ -258,6 +258,7 @@ QWidget* OptionsPanel::BuildHitImpulseGroup() {
   hims_->setObjectName("Edit4");
   connect(hims_, &HimsEdit::edited, this, [this] {
     options_.hims = hims_->text().toStdString();
+    emit himsEdited();
     Changed();
   });
   hlhim_ = new QCheckBox("Подсвечивать указанные значения цветом ");

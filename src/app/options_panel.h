@@ -38,6 +38,8 @@ class OptionsPanel : public QWidget {
  signals:
   // The user changed an option that counts as a change of the page.
   void changed();
+  // The user edited the HitImpulse list (already in the shared options).
+  void himsEdited();
 
  private:
   QWidget* BuildOpeningGroup();

@@ -298,6 +298,10 @@ std::shared_ptr<const WeaponTableFile> ShotsPage::TableOfLog() const {
 
 // ---- The scan ----
 
+void ShotsPage::PublishHitImpulseList() {
+  if (hims_) hims_->Publish(state_.options.hims);
+}
+
 void ShotsPage::StartScan() {
   hims_ = std::make_shared<HitImpulseListSource>(state_.options.hims);
   list_name_->viewport()->update();

@@ -133,6 +133,9 @@ class ShotsPage : public QWidget {
   void ReselectAndRebuild();
   // Page 0 shown again after the dossier moved: the pressed, enabled mode again.
   void RebuildFragTable();
+  // The HitImpulse list changed: a running scan judges the shots it has not
+  // examined yet with the new list.
+  void PublishHitImpulseList();
 
  signals:
   void openRequested();
