@@ -51,6 +51,7 @@ DossierPage::DossierPage(AppState& state, QWidget* parent)
 
 DossierPage::~DossierPage() {
   if (peers_->dossier == this) peers_->dossier = nullptr;
+  for (auto& [thread, pending] : index_threads_) thread.join();
 }
 
 void DossierPage::BuildUi() {
@@ -143,6 +144,7 @@ void DossierPage::OnLogCleared() {}
 
 void DossierPage::OnLogLoaded() {
   index_.reset();
+  StartIndexBuild();
   match_list_->clear();
   const QSignalBlocker block(list_name2_);
   list_name2_->clear();
@@ -152,10 +154,54 @@ void DossierPage::OnLogLoaded() {
   if (!row2) list_name2_->clearSelection();
 }
 
+void DossierPage::StartIndexBuild() {
+  // Builds of earlier loads that have ended are joined now; the others when
+  // they are found ended at a later load, or when the page goes.
+  std::erase_if(index_threads_, [](auto& entry) {
+    bool done;
+    {
+      const std::lock_guard<std::mutex> lock(entry.second->mutex);
+      done = entry.second->done;
+    }
+    if (done) entry.first.join();
+    return done;
+  });
+  auto snapshot = std::make_shared<ParsedLog>();
+  snapshot->buffer = state_.log.buffer;
+  snapshot->identity_lines = state_.log.identity_lines;
+  snapshot->kill_lines = state_.log.kill_lines;
+  snapshot->session_lines = state_.log.session_lines;
+  snapshot->special_kill_lines = state_.log.special_kill_lines;
+  snapshot->kill_format = state_.log.kill_format;
+  snapshot->signed_log = state_.log.signed_log;
+  auto pending = std::make_shared<PendingIndex>();
+  pending_ = pending;
+  pending_generation_ = state_.generation;
+  std::thread build([snapshot, pending] {
+    auto index = std::make_unique<PlayerIndex>(*snapshot);
+    {
+      const std::lock_guard<std::mutex> lock(pending->mutex);
+      pending->index = std::move(index);
+      pending->done = true;
+    }
+    pending->ready.notify_all();
+  });
+  index_threads_.emplace_back(std::move(build), pending);
+}
+
 const PlayerIndex& DossierPage::Index() {
   // One pass over the stores per load; every dossier after it is a lookup.
   if (!index_ || index_generation_ != state_.generation) {
-    index_ = std::make_unique<PlayerIndex>(state_.log);
+    if (pending_ && pending_generation_ == state_.generation) {
+      // Waits only when a dossier is asked for before the build has ended.
+      PendingIndex& pending = *pending_;
+      std::unique_lock<std::mutex> lock(pending.mutex);
+      pending.ready.wait(lock, [&pending] { return pending.done; });
+      index_ = std::move(pending.index);
+    } else {
+      index_ = std::make_unique<PlayerIndex>(state_.log);
+    }
+    pending_.reset();
     index_generation_ = state_.generation;
   }
   return *index_;

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,8 +78,23 @@ class DossierPage : public QWidget {
 
   AppState& state_;
   std::shared_ptr<PagePeers> peers_;
+  // The index of the current load is built on a thread of its own right after
+  // the load, from a copy of the stores it reads (the copy shares the text),
+  // so the first dossier of a big log does not stall the window.
+  struct PendingIndex {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::unique_ptr<PlayerIndex> index;
+    bool done = false;
+  };
+  void StartIndexBuild();
+
   std::unique_ptr<PlayerIndex> index_;
   std::uint64_t index_generation_ = 0;
+  std::shared_ptr<PendingIndex> pending_;
+  std::uint64_t pending_generation_ = 0;
+  // Builds under way or ended; joined when ended or when the page goes.
+  std::vector<std::pair<std::thread, std::shared_ptr<PendingIndex>>> index_threads_;
   QListWidget* list_name2_ = nullptr;
   QGroupBox* group_ = nullptr;
   std::vector<QLabel*> captions_;

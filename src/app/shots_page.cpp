@@ -46,7 +46,6 @@ namespace {
 
 QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString PathText(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
-std::filesystem::path PathOf(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
 QIcon CopyIcon(const QWidget* w) {
   return QIcon::fromTheme(QStringLiteral("edit-copy"), w->style()->standardIcon(QStyle::SP_FileIcon));
