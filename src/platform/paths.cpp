@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #endif
 
+#include "platform/process.h"
+
 namespace vigilog {
 namespace {
 
@@ -25,26 +27,7 @@ constexpr const char* kAppFolder = "vigilog";
 
 }  // namespace
 
-fs::path ExecutableDir() {
-#ifdef _WIN32
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return {};
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  return fs::path(buf).parent_path();
-#else
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
-#endif
-}
+fs::path ExecutableDir() { return RunningExecutablePath().parent_path(); }
 
 bool IsWritableDir(const fs::path& dir) {
   std::error_code ec;
