@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/focus_follows_pointer.h"
+#include "app/identity_box.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
 #include "app/shots_page.h"
@@ -223,11 +224,7 @@ void DossierPage::SelectListName2Quietly(int row) {
 }
 
 void DossierPage::SetIdentityText(const std::vector<std::string>& lines) {
-  QStringList text;
-  for (const std::string& line : lines) text << Qs(line);
-  data_box_->setPlainText(text.join(QLatin1Char('\n')));
-  data_box_->verticalScrollBar()->setValue(0);
-  data_box_->horizontalScrollBar()->setValue(0);
+  ShowIdentityLines(data_box_, lines);
 }
 
 void DossierPage::ClearIdentityText() { data_box_->clear(); }

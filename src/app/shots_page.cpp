@@ -29,6 +29,7 @@
 
 #include "app/dossier_page.h"
 #include "app/focus_follows_pointer.h"
+#include "app/identity_box.h"
 #include "app/frag_grid_view.h"
 #include "app/frag_table_model.h"
 #include "app/page_peers.h"
@@ -359,12 +360,7 @@ void ShotsPage::ApplyBarUpdate(std::uint64_t generation, const BarUpdate& update
   if (bar_.Apply(generation, update)) bar_widget_->Show(bar_.State());
 }
 
-void ShotsPage::StartVerification() {
-  VerificationInput input;
-  input.generation = state_.generation;
-  input.current_log_path = std::filesystem::path(std::u8string(
-      state_.log.current_log_path.begin(), state_.log.current_log_path.end()));
-  input.signature_date = state_.log.signature_date;
+SignatureJobHooks ShotsPage::SignatureHooks() {
   SignatureJobHooks hooks;
   hooks.on_bar = [this](std::uint64_t generation, const BarUpdate& update) {
     QMetaObject::invokeMethod(this, [this, generation, update] { ApplyBarUpdate(generation, update); },
@@ -375,7 +371,16 @@ void ShotsPage::StartVerification() {
     QMetaObject::invokeMethod(this, [this, c = Qs(caption), t = Qs(text)] { Error(c, t); },
                               Qt::QueuedConnection);
   };
-  verification_job_ = vigilog::StartVerification(std::move(input), std::move(hooks));
+  return hooks;
+}
+
+void ShotsPage::StartVerification() {
+  VerificationInput input;
+  input.generation = state_.generation;
+  input.current_log_path = std::filesystem::path(std::u8string(
+      state_.log.current_log_path.begin(), state_.log.current_log_path.end()));
+  input.signature_date = state_.log.signature_date;
+  verification_job_ = vigilog::StartVerification(std::move(input), SignatureHooks());
 }
 
 // ---- Selection handlers ----
@@ -496,11 +501,7 @@ void ShotsPage::ReselectAndRebuild() {
 // ---- The player-data box ----
 
 void ShotsPage::SetIdentityText(const std::vector<std::string>& lines) {
-  QStringList text;
-  for (const std::string& line : lines) text << Qs(line);
-  data_box_->setPlainText(text.join(QLatin1Char('\n')));
-  data_box_->verticalScrollBar()->setValue(0);
-  data_box_->horizontalScrollBar()->setValue(0);
+  ShowIdentityLines(data_box_, lines);
 }
 
 void ShotsPage::ClearIdentityText() { data_box_->clear(); }
@@ -566,16 +567,7 @@ void ShotsPage::SaveReport() {
     input.status_before = bar_.State().status;
     input.date_before = bar_.State().date;
     ApplyBarUpdate(bar_.Generation(), BarUpdate{.progress_visible = true});
-    SignatureJobHooks hooks;
-    hooks.on_bar = [this](std::uint64_t generation, const BarUpdate& update) {
-      QMetaObject::invokeMethod(this, [this, generation, update] { ApplyBarUpdate(generation, update); },
-                                Qt::QueuedConnection);
-    };
-    hooks.on_start_failure = [this](const std::string& caption, const std::string& text) {
-      QMetaObject::invokeMethod(this, [this, c = Qs(caption), t = Qs(text)] { Error(c, t); },
-                                Qt::QueuedConnection);
-    };
-    save_jobs_.push_back(StartSaveVerificated(std::move(input), std::move(hooks)));
+    save_jobs_.push_back(StartSaveVerificated(std::move(input), SignatureHooks()));
     return;
   }
 

@@ -18,6 +18,7 @@
 #include "output/report_name.h"
 #include "players/list_marks.h"
 #include "shots/check_players.h"
+#include "signing/signature_jobs.h"
 #include "signing/verification_bar.h"
 #include "tables/table_store.h"
 
@@ -149,6 +150,8 @@ class ShotsPage : public QWidget {
   void BuildUi();
   void StartScan();
   void StartVerification();
+  // Bar changes and start failures of a signature job, handed to this thread.
+  SignatureJobHooks SignatureHooks();
   void OnScanBatch(const ScanBatch& batch);
   void OnScanFinished(const ScanResult& result);
   std::shared_ptr<const WeaponTableFile> TableOfLog() const;
