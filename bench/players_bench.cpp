@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "log/grammar.h"
-#include "log/open_file_log.h"
+#include "bench_log.h"
 #include "players/dossier.h"
 #include "players/list_marks.h"
 #include "players/player_index.h"
@@ -31,22 +31,7 @@ struct Loaded {
 
 const Loaded& Bench() {
   static const Loaded* loaded = [] {
-    const char* path = std::getenv("VIGILOG_BENCH_LOG");
-    if (path == nullptr) {
-      std::cerr
-          << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
-      std::exit(2);
-    }
-    LoadRequest request;
-    request.path = path;
-    request.edition.showgame = false;
-    request.edition.defcs = true;
-    LoadResult result = OpenFileLog(request);
-    if (result.status != LoadStatus::kOk) {
-      std::cerr << "cannot load " << path << ": " << result.message << "\n";
-      std::exit(1);
-    }
-    auto* l = new Loaded{std::move(result.log), nullptr, {}, {}};
+    auto* l = new Loaded{LoadBenchLog(), nullptr, {}, {}};
     l->index = std::make_unique<PlayerIndex>(l->log);
     std::unordered_map<std::string_view, std::size_t> sessions;
     for (std::string_view line : l->log.session_lines)

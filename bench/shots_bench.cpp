@@ -10,7 +10,7 @@
 #include <iostream>
 #include <memory>
 
-#include "log/open_file_log.h"
+#include "bench_log.h"
 #include "platform/paths.h"
 #include "shots/build_frag_table.h"
 #include "shots/check_players.h"
@@ -26,23 +26,8 @@ struct Loaded {
 
 const Loaded& Bench() {
   static const Loaded* loaded = [] {
-    const char* path = std::getenv("VIGILOG_BENCH_LOG");
-    if (path == nullptr) {
-      std::cerr
-          << "set VIGILOG_BENCH_LOG to the benchmark log (bench/make_log.sh)\n";
-      std::exit(2);
-    }
-    LoadRequest request;
-    request.path = path;
-    request.edition.showgame = false;
-    request.edition.defcs = true;
-    LoadResult result = OpenFileLog(request);
-    if (result.status != LoadStatus::kOk) {
-      std::cerr << "cannot load " << path << ": " << result.message << "\n";
-      std::exit(1);
-    }
     const char* config = std::getenv("VIGILOG_BENCH_CONFIG");
-    auto* l = new Loaded{std::move(result.log), nullptr};
+    auto* l = new Loaded{LoadBenchLog(), nullptr};
     l->tables = std::make_unique<TableStore>(
         config ? std::filesystem::path(config) : ExecutableDir());
     std::cerr << "log: " << l->log.kill_lines.size()
