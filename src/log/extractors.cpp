@@ -64,19 +64,36 @@ std::string_view ExtractBT(std::string_view line) {
   return p.Group(line, 1);
 }
 
+namespace {
+
+// The shot parameters: group 1 is label and number, as the table shows them;
+// the scan takes the bare number from the same match (the extra group around
+// the number changes nothing of what matches).
+const Pattern& HitPowerPattern() {
+  static const Pattern p(R"(((HIT=|HP\s)(\d+\+)?(\d+\.\d+)))");
+  return p;
+}
+const Pattern& ArmourPiercingPattern() {
+  static const Pattern p(R"(((AP=|K_AP\s)(\-)?(\d+\.\d+)))");
+  return p;
+}
+const Pattern& HitImpulsePattern() {
+  static const Pattern p(R"(((HIM=|HIM\s|DIST\s|DST=)(\d+\.\d+)))");
+  return p;
+}
+
+}  // namespace
+
 std::string_view ExtractHitPower(std::string_view line) {
-  static const Pattern p(R"(((HIT=|HP\s)(\d+\+)?\d+\.\d+))");
-  return p.Group(line, 1);
+  return HitPowerPattern().Group(line, 1);
 }
 
 std::string_view ExtractArmourPiercing(std::string_view line) {
-  static const Pattern p(R"(((AP=|K_AP\s)(\-)?\d+\.\d+))");
-  return p.Group(line, 1);
+  return ArmourPiercingPattern().Group(line, 1);
 }
 
 std::string_view ExtractHitImpulse(std::string_view line) {
-  static const Pattern p(R"(((HIM=|HIM\s|DIST\s|DST=)\d+\.\d+))");
-  return p.Group(line, 1);
+  return HitImpulsePattern().Group(line, 1);
 }
 
 bool IsCompositeShot(std::string_view hit_power, std::string_view weapon,
@@ -111,18 +128,15 @@ std::string_view ScanVictim(std::string_view line) {
 std::string_view ScanWeapon(std::string_view line) { return WeaponOf(line); }
 
 std::string_view ScanHitPowerValue(std::string_view line) {
-  static const Pattern p(R"(((HIT=|HP\s)(\d+\+)?(\d+\.\d+)))");
-  return p.Group(line, 4);
+  return HitPowerPattern().Group(line, 4);
 }
 
 std::string_view ScanArmourPiercingValue(std::string_view line) {
-  static const Pattern p(R"(((AP=|K_AP\s)(\-)?(\d+\.\d+)))");
-  return p.Group(line, 4);
+  return ArmourPiercingPattern().Group(line, 4);
 }
 
 std::string_view ScanHitImpulseValue(std::string_view line) {
-  static const Pattern p(R"(((HIM=|HIM\s|DIST\s|DST=)(\d+\.\d+)))");
-  return p.Group(line, 3);
+  return HitImpulsePattern().Group(line, 3);
 }
 
 }  // namespace vigilog
