@@ -158,9 +158,15 @@ TEST(ClassifyLineTest, KillLinesAndDialects) {
     EXPECT_EQ(c.hit_dialect, k.hit_dialect) << k.line;
     EXPECT_EQ(c.him_dialect, k.him_dialect) << k.line;
     EXPECT_EQ(c.dst, k.dst) << k.line;
-    if (c.hit_dialect) EXPECT_EQ(c.hit_line, k.stored) << k.line;
-    if (c.him_dialect) EXPECT_EQ(c.him_line, k.stored) << k.line;
-    if (c.dst && !c.him_dialect) EXPECT_EQ(c.dst_line, k.stored) << k.line;
+    if (c.hit_dialect) {
+      EXPECT_EQ(c.hit_line, k.stored) << k.line;
+    }
+    if (c.him_dialect) {
+      EXPECT_EQ(c.him_line, k.stored) << k.line;
+    }
+    if (c.dst && !c.him_dialect) {
+      EXPECT_EQ(c.dst_line, k.stored) << k.line;
+    }
     EXPECT_EQ(Describe(c), Describe(Reference(k.line))) << k.line;
   }
 }
