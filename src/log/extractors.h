@@ -1,5 +1,6 @@
-// Kill-line field extractors. Each applies one compiled (JIT) pattern and
-// returns a view into its input, or an empty view when nothing matches.
+// Kill-line field extractors. Each returns the leftmost match of its pattern
+// (see extractors.cpp) as a view into its input, or an empty view when
+// nothing matches.
 #pragma once
 
 #include <string_view>
@@ -9,6 +10,13 @@ namespace vigilog {
 std::string_view ExtractConnectNick(std::string_view line);
 std::string_view ExtractKiller(std::string_view line, int dialect);
 std::string_view ExtractVictim(std::string_view line);
+// Victim and killer of a kill line of dialects 3 to 5 when the killer is
+// followed by a blank and "from"; both empty otherwise.
+struct KillParticipants {
+  std::string_view victim;
+  std::string_view killer;
+};
+KillParticipants ExtractVictimKillerFrom(std::string_view line);
 std::string_view ExtractWeapon(std::string_view line);
 std::string_view ExtractHT(std::string_view line);
 std::string_view ExtractBT(std::string_view line);

@@ -2,6 +2,7 @@
 // through the log grammar's Pattern (same "\s", byte-wise matching).
 #include "shots/shot_patterns.h"
 
+#include "log/extractors.h"
 #include "log/pattern.h"
 
 namespace vigilog::shots {
@@ -12,11 +13,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<Participants> MatchVictimKillerFrom(std::string_view line) {
-  static const Pattern p(R"(([^\s]+)\skilled\sby\s([^\s]+)\sfrom)");
-  // Both groups are non-empty whenever the pattern matches.
-  const std::string_view victim = p.Group(line, 1);
-  if (victim.empty()) return std::nullopt;
-  return Participants{victim, p.Group(line, 2)};
+  // Both are non-empty whenever the pattern matches.
+  const KillParticipants who = ExtractVictimKillerFrom(line);
+  if (who.victim.empty()) return std::nullopt;
+  return Participants{who.victim, who.killer};
 }
 
 std::string_view StripLevelPrefix(std::string_view weapon) {
