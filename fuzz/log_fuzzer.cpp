@@ -16,6 +16,7 @@
 #include "log/extractors.h"
 #include "log/grammar.h"
 #include "log/open_file_log.h"
+#include "reference_extractors.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -70,6 +71,15 @@ void CheckInMemory(std::string_view bytes) {
       Require(Inside(v, line), "field inside line");
     }
     (void)vigilog::IsCompositeShot(vigilog::ExtractHitPower(line), vigilog::ExtractWeapon(line), true);
+    // The hand-written scanners give the match of their patterns, at the same
+    // place. The engine gives up on pathological lines; those prove nothing.
+    if (line.size() <= 4096) {
+      for (const vigilog::reference::Pair& p : vigilog::reference::Pairs()) {
+        const std::string_view fast = p.fast(line), slow = p.slow(line);
+        Require(fast == slow && (fast.empty() || fast.data() == slow.data() || !Inside(fast, line)),
+                "hand-written scanner agrees with its pattern");
+      }
+    }
     (void)vigilog::ParseBuildLine(line);
   }
 }

@@ -3,6 +3,7 @@
 // agree with on every input.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,10 +17,11 @@ namespace vigilog::reference {
 inline std::string_view Group(std::string_view line, const char* perl,
                               int group) {
   // One compiled pattern per text, kept for the whole run.
-  static thread_local std::vector<std::pair<const char*, Pattern*>> cache;
+  static thread_local std::vector<std::pair<const char*, std::unique_ptr<Pattern>>>
+      cache;
   for (const auto& [text, pattern] : cache)
     if (text == perl) return pattern->Group(line, group);
-  cache.emplace_back(perl, new Pattern(perl));
+  cache.emplace_back(perl, std::make_unique<Pattern>(perl));
   return cache.back().second->Group(line, group);
 }
 
