@@ -20,7 +20,7 @@ void FragTableModel::SetTable(std::shared_ptr<const FragTable> table) {
 
 std::size_t FragTableModel::TextLength(int row, int col) const {
   if (!table_ || table_->cells.empty()) return 0;
-  return table_->at(static_cast<std::size_t>(row), static_cast<std::size_t>(col)).text.size();
+  return table_->text(static_cast<std::size_t>(row), static_cast<std::size_t>(col)).size();
 }
 
 int FragTableModel::rowCount(const QModelIndex& parent) const {
@@ -38,15 +38,18 @@ int FragTableModel::columnCount(const QModelIndex& parent) const {
 QVariant FragTableModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   if (!table_ || table_->cells.empty()) return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
-  const FragCell& cell = table_->at(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
+  const auto row = static_cast<std::size_t>(index.row());
+  const auto col = static_cast<std::size_t>(index.column());
   switch (role) {
-    case Qt::DisplayRole:
-      return QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+    case Qt::DisplayRole: {
+      const std::string_view text = table_->text(row, col);
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     case Qt::ForegroundRole:
-      if (cell.fg != kDefaultColour) return QBrush(ToQColor(cell.fg));
+      if (const Colour fg = table_->fg(row, col); fg != kDefaultColour) return QBrush(ToQColor(fg));
       return {};
     case Qt::BackgroundRole:
-      if (cell.bg != kDefaultColour) return QBrush(ToQColor(cell.bg));
+      if (const Colour bg = table_->bg(row, col); bg != kDefaultColour) return QBrush(ToQColor(bg));
       return {};
     default:
       return {};

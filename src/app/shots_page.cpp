@@ -572,7 +572,7 @@ void ShotsPage::SaveReport() {
   }
 
   FragTable empty;  // Ctrl+S before any build: the grid's one empty cell
-  empty.cells.resize(1);
+  empty.Add("");
   ReportContent content;
   content.nick = state_.selected_nick;
   content.table = table_ ? table_.get() : &empty;

@@ -39,11 +39,10 @@ nlohmann::ordered_json ColourJson(Colour c) {
 nlohmann::ordered_json CellsJson(const FragTable& t, std::size_t row) {
   nlohmann::ordered_json cells = nlohmann::ordered_json::array();
   for (std::size_t c = 0; c < t.columns; ++c) {
-    const FragCell& cell = t.at(row, c);
     nlohmann::ordered_json item;
-    item["text"] = std::string(cell.text);
-    item["fg"] = ColourJson(cell.fg);
-    item["bg"] = ColourJson(cell.bg);
+    item["text"] = std::string(t.text(row, c));
+    item["fg"] = ColourJson(t.fg(row, c));
+    item["bg"] = ColourJson(t.bg(row, c));
     cells.push_back(std::move(item));
   }
   return cells;
@@ -101,7 +100,7 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
   for (std::size_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns; ++c) {
       if (c > 0) out += '\t';
-      out += t.at(r, c).text;
+      out += t.text(r, c);
     }
     if (args.hints) {
       out += '\t';

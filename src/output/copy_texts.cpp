@@ -30,7 +30,7 @@ std::string FragTableCopyText(const FragTable& table, std::size_t first,
   for (std::size_t r = first; r <= last && r < table.rows(); ++r) {
     std::vector<std::string_view> row;
     for (std::size_t c = 0; c < table.columns; ++c)
-      row.push_back(table.at(r, c).text);
+      row.push_back(table.text(r, c));
     rows.push_back(std::move(row));
   }
   return GridCopyText(rows);

@@ -84,10 +84,9 @@ std::string BuildHtmlReport(const ReportContent& content,
   for (std::size_t r = 0; r < t.rows(); ++r) {
     line("<tr>");
     for (std::size_t c = 0; c < t.columns; ++c) {
-      const FragCell& cell = t.at(r, c);
-      line("<td bgcolor=\"#" + ReportHexColour(cell.bg, true) +
-           "\"><font color=\"#" + ReportHexColour(cell.fg, false) + "\">" +
-           HtmlEscaped(cell.text) + "</font></td>");
+      line("<td bgcolor=\"#" + ReportHexColour(t.bg(r, c), true) +
+           "\"><font color=\"#" + ReportHexColour(t.fg(r, c), false) + "\">" +
+           HtmlEscaped(t.text(r, c)) + "</font></td>");
     }
     line("</tr>");
     Row(on_row, r);
@@ -107,7 +106,7 @@ std::string BuildTextReport(const ReportContent& content,
       "Данные на игрока: " + std::string(content.nick) + "\r\n\r\n";
   for (std::size_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns; ++c) {
-      text += t.at(r, c).text;
+      text += t.text(r, c);
       text += ' ';
     }
     text += kCrLf;
@@ -203,8 +202,8 @@ std::string BuildRtfReport(const ReportContent& content,
   std::vector<int> widths(t.columns, 0);
   for (std::size_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns; ++c) {
-      widths[c] = std::max(widths[c], TextTwips(t.at(r, c).text));
-      colour_index(Resolved(t.at(r, c).fg, false));
+      widths[c] = std::max(widths[c], TextTwips(t.text(r, c)));
+      colour_index(Resolved(t.fg(r, c), false));
     }
   }
 
@@ -228,9 +227,8 @@ std::string BuildRtfReport(const ReportContent& content,
   for (std::size_t r = 0; r < t.rows(); ++r) {
     body += row_head + cells_def + "\n\\pard\\plain\\intbl\\f0\\fs16 ";
     for (std::size_t c = 0; c < t.columns; ++c) {
-      const FragCell& cell = t.at(r, c);
-      body += "{\\cf" + std::to_string(colour_index(Resolved(cell.fg, false))) +
-              " " + RtfText(cell.text) + "}\\cell ";
+      body += "{\\cf" + std::to_string(colour_index(Resolved(t.fg(r, c), false))) +
+              " " + RtfText(t.text(r, c)) + "}\\cell ";
     }
     body += "\\row\n";
     Row(on_row, r);

@@ -3,6 +3,7 @@
 #include "shots/build_frag_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -33,6 +34,8 @@ struct RowContext {
   const AssessmentRow* map;  // nullptr: no row assessment
   const WeaponTableFile* table;
   const Options& options;
+  std::array<Ink, shots::kMaxFragColumns> base_inks;  // per column
+  Ink composite_ink;
 };
 
 bool Contains(std::string_view text, char c) {
@@ -85,17 +88,17 @@ void FillRow(FragTable& frag, std::size_t r, const RowSource& source,
   const FragLayout& layout = ctx.layout;
   for (std::size_t c = 0; c < layout.columns; ++c) {
     FragCell& cell = frag.at(r, c);
-    cell.text = CellText(layout.sources[c], source);
-    cell.fg = BaseColour(layout.sources[c]);
-    cell.bg = kDefaultColour;
+    cell.set_text(CellText(layout.sources[c], source));
+    cell.fg = ctx.base_inks[c];
+    cell.bg = kDefaultInk;
   }
   if (layout.composite_test && ctx.options.hlsostav) {
     FragCell& hit_power = frag.at(r, layout.hit_power_column);
     // Only a text with "+" can be a composite cartridge.
-    if (Contains(hit_power.text, '+') &&
-        IsCompositeShot(hit_power.text, frag.at(r, layout.weapon_column).text,
+    if (Contains(hit_power.text(), '+') &&
+        IsCompositeShot(hit_power.text(), frag.text(r, layout.weapon_column),
                         true))
-      hit_power.fg = ctx.options.color1;
+      hit_power.fg = ctx.composite_ink;
   }
   if (ctx.map != nullptr)
     shots::AssessRow(frag, r, *ctx.map, limits, ctx.options.color2);
@@ -185,7 +188,14 @@ FragTable BuildFragTable(const ParsedLog& log, std::string_view nick,
     const AssessmentRow* map =
         options.hlhit ? shots::AssessmentFor(log.game_build, log.kill_format)
                       : nullptr;
-    const RowContext ctx{*layout, map, table, options};
+    // Every colour a row can take gets its ink before the threads start,
+    // so that they only read the palette.
+    RowContext ctx{*layout, map, table, options, {}, frag.InkOf(options.color1)};
+    for (std::size_t c = 0; c < layout->columns; ++c)
+      ctx.base_inks[c] = frag.InkOf(BaseColour(layout->sources[c]));
+    for (Colour c : {options.color2, options.color3,
+                     shots::kUncheckedBackground, shots::kParameterColour})
+      frag.InkOf(c);
     const bool all_players = nick == kAllPlayers;
     std::vector<RowSource> selected;
     if (!all_players) selected = SelectRows(log, nick, mode);

@@ -35,9 +35,11 @@ inline constexpr Colour kWeaponColour = Rgb(0, 0, 128);
 inline constexpr Colour kParameterColour = Rgb(0, 128, 128);
 inline constexpr Colour kUncheckedBackground = Rgb(254, 248, 222);
 
+inline constexpr std::size_t kMaxFragColumns = 10;
+
 struct FragLayout {
   std::size_t columns = 0;
-  std::array<CellSource, 10> sources{};
+  std::array<CellSource, kMaxFragColumns> sources{};
   std::size_t weapon_column = 0;
   std::size_t hit_power_column = 0;
   std::size_t hit_impulse_column = 0;

@@ -26,12 +26,12 @@ std::string RowHint(const FragTable& frag, std::size_t row, int game_build,
   if (map == nullptr) return {};
 
   const std::string_view ap_cell =
-      frag.at(row, map->armour_piercing_column).text;
+      frag.text(row, map->armour_piercing_column);
   std::string key_storage;
   const std::string_view ap_key =
       shots::CutApKey(ap_cell, map->ap_key_from, true, key_storage);
 
-  std::string_view weapon = frag.at(row, map->weapon_column).text;
+  std::string_view weapon = frag.text(row, map->weapon_column);
   if (!weapon.empty() && weapon.front() == '[')
     weapon = weapon.substr(1, weapon.size() >= 2 ? weapon.size() - 2 : 0);
   weapon = shots::StripLevelPrefix(weapon);
@@ -62,7 +62,7 @@ std::string RowHint(const FragTable& frag, std::size_t row, int game_build,
                ? "\r Параметр K_AP не соответствует стандартному значению \r"
                : "\r Параметр AP не соответствует стандартному значению \r";
   }
-  if (weapon == "mp_actor" || weapon == frag.at(row, 0).text)
+  if (weapon == "mp_actor" || weapon == frag.text(row, 0))
     hint = "\r Сам помер, самостоятельно, почти... \r";
   if (Contains(weapon, "grenade"))
     hint = "\r Проверка гранат не поддерживается \r";

@@ -90,15 +90,15 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
                LimitCache& limits, Colour color2) {
   std::string key_storage;
   const std::string_view ap_key =
-      CutApKey(frag.at(row, map.armour_piercing_column).text, map.ap_key_from,
+      CutApKey(frag.text(row, map.armour_piercing_column), map.ap_key_from,
                map.ap_key_unsigned, key_storage);
-  std::string_view weapon = frag.at(row, map.weapon_column).text;
+  std::string_view weapon = frag.text(row, map.weapon_column);
   if (Contains(weapon, "[") && Contains(weapon, "]"))
     weapon = weapon.substr(1, weapon.size() - 2);
 
-  if (IsUncheckedWeapon(weapon, frag.at(row, 0).text)) {
+  if (IsUncheckedWeapon(weapon, frag.text(row, 0))) {
     for (std::size_t col = map.unchecked_from; col < frag.columns; ++col)
-      frag.at(row, col).bg = kUncheckedBackground;
+      frag.set_bg(row, col, kUncheckedBackground);
     return;
   }
   weapon = StripLevelPrefix(weapon);
@@ -106,25 +106,25 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
   const PairLimits& pair = limits.Get(weapon, ap_key);
   if (pair.hit_power_empty) {
     for (std::size_t col : map.unknown_ammunition_cells)
-      frag.at(row, col).fg = color2;
+      frag.set_fg(row, col, color2);
     return;
   }
   // A value or limit that is no number ends the row's comparisons silently.
-  FragCell& hit_power_cell = frag.at(row, map.hit_power_column);
   const std::optional<double> hit_power =
-      HitPowerCellValue(hit_power_cell.text);
+      HitPowerCellValue(frag.text(row, map.hit_power_column));
   if (!hit_power) return;
   const std::optional<double>& hit_power_max = pair.hit_power_max;
   if (!hit_power_max) return;
-  if (*hit_power > *hit_power_max) hit_power_cell.fg = color2;
+  if (*hit_power > *hit_power_max)
+    frag.set_fg(row, map.hit_power_column, color2);
 
-  FragCell& hit_impulse_cell = frag.at(row, map.hit_impulse_column);
   const std::optional<double> hit_impulse =
-      HitImpulseCellValue(hit_impulse_cell.text);
+      HitImpulseCellValue(frag.text(row, map.hit_impulse_column));
   if (!hit_impulse) return;
   const std::optional<double>& hit_impulse_max = pair.hit_impulse_max;
   if (!hit_impulse_max) return;
-  if (*hit_impulse > *hit_impulse_max) hit_impulse_cell.fg = color2;
+  if (*hit_impulse > *hit_impulse_max)
+    frag.set_fg(row, map.hit_impulse_column, color2);
 }
 
 void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
@@ -143,12 +143,12 @@ void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
   };
   auto facts_of = [&](std::size_t r) {
     RowFacts f;
-    const std::string_view v = FirstDecimal(frag.at(r, h).text);
+    const std::string_view v = FirstDecimal(frag.text(r, h));
     if (v.empty()) return f;
-    const std::string_view weapon = frag.at(r, w).text;
+    const std::string_view weapon = frag.text(r, w);
     f.has_value = true;
     f.considered =
-        !IsBracketed(weapon, frag.at(r, 0).text) && weapon != "[mp_actor]";
+        !IsBracketed(weapon, frag.text(r, 0)) && weapon != "[mp_actor]";
     f.listed = InHitImpulseList(options.hims, v);
     f.knife_exception =
         (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon);
@@ -163,8 +163,8 @@ void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
   if (!(static_cast<double>(count) > options.maxhim)) return;
   for (std::size_t r = 0; r < rows; ++r) {
     const RowFacts f = facts_of(r);
-    if (f.considered && f.listed) frag.at(r, h).fg = options.color3;
-    if (f.knife_exception) frag.at(r, h).fg = kParameterColour;
+    if (f.considered && f.listed) frag.set_fg(r, h, options.color3);
+    if (f.knife_exception) frag.set_fg(r, h, kParameterColour);
   }
 }
 

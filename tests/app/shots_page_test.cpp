@@ -261,11 +261,10 @@ void ShotsPageTest::GridShowsTheCoreTable() {
   QCOMPARE(model->columnCount(), static_cast<int>(expected.columns));
   for (int r = 0; r < model->rowCount(); ++r) {
     for (int c = 0; c < model->columnCount(); ++c) {
-      const FragCell& cell = expected.at(r, c);
-      QCOMPARE(model->index(r, c).data().toString().toStdString(), std::string(cell.text));
+      QCOMPARE(model->index(r, c).data().toString().toStdString(), std::string(expected.text(r, c)));
       const QVariant fg = model->index(r, c).data(Qt::ForegroundRole);
-      QCOMPARE(fg.isValid(), cell.fg != kDefaultColour);
-      if (fg.isValid()) QCOMPARE(fg.value<QBrush>().color().rgb() & 0xFFFFFF, cell.fg);
+      QCOMPARE(fg.isValid(), expected.fg(r, c) != kDefaultColour);
+      if (fg.isValid()) QCOMPARE(fg.value<QBrush>().color().rgb() & 0xFFFFFF, expected.fg(r, c));
     }
   }
   QCOMPARE(shots_->grid()->verticalHeader()->defaultSectionSize(), 18);

@@ -12,7 +12,7 @@ TEST(CopyTextsTest, GridFormat) {
   EXPECT_EQ(GridCopyText({{"x\ry", "z"}}), "\"x\ry\"\tz");
   FragTable t;
   t.columns = 2;
-  t.cells = {{"r0a"}, {"r0b"}, {"r1a"}, {"r1b"}, {"r2a"}, {"r2b"}};
+  for (const char* text : {"r0a", "r0b", "r1a", "r1b", "r2a", "r2b"}) t.Add(text);
   EXPECT_EQ(FragTableCopyText(t, 1, 2), "r1a\tr1b\r\nr2a\tr2b\r\n");
   EXPECT_EQ(FragTableCopyText(t, 0, 0), "r0a\tr0b");
 }

@@ -22,12 +22,10 @@ FragTable TwoByTwo() {
   FragTable t;
   t.nick = "Wolf_77";
   t.columns = 2;
-  t.cells = {
-      {"Raven", Rgb(128, 0, 0), Rgb(254, 248, 222)},
-      {"HIT=0.65", Rgb(255, 0, 0), kDefaultColour},
-      {"", kDefaultColour, kDefaultColour},
-      {"a<b & \"c\"", Rgb(0, 0, 255), Rgb(0, 128, 0)},
-  };
+  t.Add("Raven", Rgb(128, 0, 0), Rgb(254, 248, 222));
+  t.Add("HIT=0.65", Rgb(255, 0, 0), kDefaultColour);
+  t.Add("", kDefaultColour, kDefaultColour);
+  t.Add("a<b & \"c\"", Rgb(0, 0, 255), Rgb(0, 128, 0));
   return t;
 }
 
@@ -90,7 +88,7 @@ TEST(HtmlReportTest, ByteForByte) {
 
 TEST(HtmlReportTest, EmptyPlayerDataGivesAnEmptySecondTable) {
   FragTable t;
-  t.cells = {{"нет выстрелов", kDefaultColour, kDefaultColour}};
+  t.Add("нет выстрелов");
   std::string page = Cp1251ToUtf8(BuildHtmlReport({"Raven", &t, {}}));
   EXPECT_NE(page.find("<font color=\"#000000\">нет выстрелов</font>"),
             std::string::npos);

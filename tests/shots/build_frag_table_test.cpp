@@ -27,26 +27,26 @@ constexpr Colour kPale = Rgb(254, 248, 222);
 std::vector<std::string> RowTexts(const FragTable& t, std::size_t row) {
   std::vector<std::string> texts;
   for (std::size_t c = 0; c < t.columns; ++c)
-    texts.emplace_back(t.at(row, c).text);
+    texts.emplace_back(t.text(row, c));
   return texts;
 }
 std::vector<Colour> RowFg(const FragTable& t, std::size_t row) {
   std::vector<Colour> colours;
   for (std::size_t c = 0; c < t.columns; ++c)
-    colours.push_back(t.at(row, c).fg);
+    colours.push_back(t.fg(row, c));
   return colours;
 }
 std::vector<Colour> RowBg(const FragTable& t, std::size_t row) {
   std::vector<Colour> colours;
   for (std::size_t c = 0; c < t.columns; ++c)
-    colours.push_back(t.at(row, c).bg);
+    colours.push_back(t.bg(row, c));
   return colours;
 }
 
 void ExpectNoShots(const FragTable& t) {
   ASSERT_EQ(t.columns, 1u);
   ASSERT_EQ(t.rows(), 1u);
-  EXPECT_EQ(t.at(0, 0).text, "нет выстрелов");
+  EXPECT_EQ(t.text(0, 0), "нет выстрелов");
   EXPECT_FALSE(t.save_enabled);
 }
 
@@ -123,7 +123,7 @@ TEST(BuildFragTable, SelectsRowsOfDialect3ByModeWithExactComparison) {
   auto hts = [](const FragTable& t) {
     std::vector<std::string> out;
     for (std::size_t r = 0; r < t.rows(); ++r)
-      out.emplace_back(t.at(r, 5).text);
+      out.emplace_back(t.text(r, 5));
     return out;
   };
   EXPECT_EQ(hts(BuildFragTable(log, "Raven", FragMode::kKiller, {}, nullptr)),
@@ -148,9 +148,9 @@ TEST(BuildFragTable, KillerWithoutFollowingFromIsOnlyInTheAllPlayersTable) {
   const FragTable all =
       BuildFragTable(log, kAllPlayers, FragMode::kAll, {}, nullptr);
   ASSERT_EQ(all.rows(), 1u);
-  EXPECT_EQ(all.at(0, 0).text, "Raven");
-  EXPECT_EQ(all.at(0, 2).text, "Wolf");
-  EXPECT_EQ(all.at(0, 4).text, "[mp_wpn_abc]");
+  EXPECT_EQ(all.text(0, 0), "Raven");
+  EXPECT_EQ(all.text(0, 2), "Wolf");
+  EXPECT_EQ(all.text(0, 4), "[mp_wpn_abc]");
 }
 
 TEST(BuildFragTable, Dialect1SelectsTheShooterInEveryMode) {
@@ -164,8 +164,8 @@ TEST(BuildFragTable, Dialect1SelectsTheShooterInEveryMode) {
   for (FragMode mode : {FragMode::kKiller, FragMode::kKilled, FragMode::kAll}) {
     const FragTable t = BuildFragTable(log, "Raven", mode, {}, nullptr);
     ASSERT_EQ(t.rows(), 1u);
-    EXPECT_EQ(t.at(0, 0).text, "Raven");
-    EXPECT_EQ(t.at(0, 2).text, "HT 2");
+    EXPECT_EQ(t.text(0, 0), "Raven");
+    EXPECT_EQ(t.text(0, 2), "HT 2");
   }
 }
 
@@ -184,8 +184,8 @@ TEST(BuildFragTable, CellsOutliveTheStore) {
         MakeLog({"Wolf_77 [mp_wpn_bm16] Raven HP 0.65 K_AP 0.10"}, 2, 3795);
     t = BuildFragTable(log, kAllPlayers, FragMode::kAll, {}, nullptr);
   }
-  EXPECT_EQ(t.at(0, 0).text, "Wolf_77");
-  EXPECT_EQ(t.at(0, 2).text, "HP 0.65");
+  EXPECT_EQ(t.text(0, 0), "Wolf_77");
+  EXPECT_EQ(t.text(0, 2), "HP 0.65");
 }
 
 // --- composite colour
@@ -234,7 +234,7 @@ TEST(BuildFragTable, CompositeColourAndItsPrecedence) {
     const FragTable t =
         BuildFragTable(MakeLog({c.line}, c.dialect, c.build), kAllPlayers,
                        FragMode::kAll, options, &table);
-    EXPECT_EQ(t.at(0, c.column).fg, c.expected);
+    EXPECT_EQ(t.fg(0, c.column), c.expected);
   }
 }
 
@@ -420,7 +420,7 @@ std::vector<Colour> HimColours(const std::vector<std::string>& lines,
   const FragTable t = BuildFragTable(MakeLog(lines, 3, 3795), kAllPlayers,
                                      FragMode::kAll, options, &table);
   std::vector<Colour> out;
-  for (std::size_t r = 0; r < t.rows(); ++r) out.push_back(t.at(r, 9).fg);
+  for (std::size_t r = 0; r < t.rows(); ++r) out.push_back(t.fg(r, 9));
   return out;
 }
 
