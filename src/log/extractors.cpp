@@ -173,19 +173,21 @@ struct Labelled {
   std::string_view number;
 };
 
+// Where "HIT=" or "HP\s" at `p` ends, or kNone.
+Size AfterHitPowerLabel(std::string_view s, Size p) {
+  if (TextAt(s, p, "HIT=")) return p + 4;
+  if (TextAt(s, p, "HP") && BlankAt(s, p + 2)) return p + 3;
+  return kNone;
+}
+
 // "((HIT=|HP\s)(\d+\+)?(\d+\.\d+))". The optional "\d+\+" is tried first;
 // its digits are greedy and only the whole run can be followed by "+". When
 // no decimal follows the "+", the engine drops the optional part and tries
 // the decimal right after the label.
 Labelled HitPower(std::string_view s) {
   for (Size p = s.find('H'); p != kNone; p = s.find('H', p + 1)) {
-    Size q;
-    if (TextAt(s, p, "HIT="))
-      q = p + 4;
-    else if (TextAt(s, p, "HP") && BlankAt(s, p + 2))
-      q = p + 3;
-    else
-      continue;
+    const Size q = AfterHitPowerLabel(s, p);
+    if (q == kNone) continue;
     const Size digits = DigitsEnd(s, q);
     if (digits > q && digits < s.size() && s[digits] == '+') {
       const Size end = DecimalEnd(s, digits + 1);
@@ -248,13 +250,8 @@ Labelled HitImpulse(std::string_view s) {
 // Group 2 of "(HIT=|HP\s)(\d+)\+\d".
 std::string_view CompositeCount(std::string_view s) {
   for (Size p = s.find('H'); p != kNone; p = s.find('H', p + 1)) {
-    Size q;
-    if (TextAt(s, p, "HIT="))
-      q = p + 4;
-    else if (TextAt(s, p, "HP") && BlankAt(s, p + 2))
-      q = p + 3;
-    else
-      continue;
+    const Size q = AfterHitPowerLabel(s, p);
+    if (q == kNone) continue;
     const Size digits = DigitsEnd(s, q);
     if (digits > q && digits + 1 < s.size() && s[digits] == '+' &&
         IsDigit(s[digits + 1]))
