@@ -188,6 +188,67 @@ TEST(BuildFragTable, CellsOutliveTheStore) {
   EXPECT_EQ(t.text(0, 2), "HP 0.65");
 }
 
+// A table big enough to be filled by several threads, with every kind of
+// mark, is the small table repeated row for row.
+TEST(BuildFragTable, BigTableFilledOnThreadsEqualsTheSmallOne) {
+  FakeTable table;
+  table.Limits("mp_wpn_abc", "0.10", "0.5", "120.00");
+  const std::vector<std::string> lines = {
+      "Raven killed by Wolf from mp_wpn_abc HT=1 BT=2 HIT=0.60 AP=0.10 "
+      "HIM=50.00",
+      "Wolf killed by Raven from mp_wpn_abc HT=1 BT=2 HIT=3+0.40 AP=0.10 "
+      "HIM=121.00",
+      "Wolf killed by Raven from grenade_f1 HT=1 BT=2 HIT=0.40 AP=0.10 "
+      "HIM=1.00",
+      "Wolf killed by Raven from mp_wpn_xyz HT=1 BT=2 HIT=0.40 AP=0.30 "
+      "HIM=50.00",
+      "Wolf killed by Raven",
+  };
+  Options options;
+  options.hlsostav = options.hlhit = options.hlhim = true;
+  options.hims = "50.00;";
+  options.maxhim = 0;
+  const FragTable small = BuildFragTable(MakeLog(lines, 3, 3795), kAllPlayers,
+                                         FragMode::kAll, options, &table);
+  std::vector<std::string> many;
+  constexpr std::size_t kRows = 300001;  // several threads' worth
+  many.reserve(kRows);
+  for (std::size_t r = 0; r < kRows; ++r) many.push_back(lines[r % lines.size()]);
+  const FragTable big = BuildFragTable(MakeLog(many, 3, 3795), kAllPlayers,
+                                       FragMode::kAll, options, &table);
+  ASSERT_EQ(big.rows(), kRows);
+  ASSERT_EQ(big.columns, small.columns);
+  std::size_t wrong = 0;
+  for (std::size_t r = 0; r < kRows && wrong < 5; ++r) {
+    for (std::size_t c = 0; c < big.columns; ++c) {
+      const std::size_t s = r % lines.size();
+      if (big.text(r, c) != small.text(s, c) || big.fg(r, c) != small.fg(s, c) ||
+          big.bg(r, c) != small.bg(s, c)) {
+        ADD_FAILURE() << "row " << r << " column " << c;
+        ++wrong;
+      }
+    }
+  }
+  // Every mark is there to compare: over limit, composite, listed, pale.
+  EXPECT_EQ(small.fg(0, 7), kRed);
+  EXPECT_EQ(small.fg(1, 7), kPurple);
+  EXPECT_EQ(small.bg(2, 4), kPale);
+  EXPECT_EQ(small.fg(3, 9), kBlue);
+}
+
+TEST(FragTablePalette, OneInkPerColourAndNoSilentWrap) {
+  FragTable t;
+  EXPECT_EQ(t.InkOf(kDefaultColour), kDefaultInk);
+  const Ink red = t.InkOf(kRed);
+  EXPECT_EQ(t.InkOf(kRed), red);
+  t.Add("a", kRed, kPale);
+  EXPECT_EQ(t.fg(0, 0), kRed);
+  EXPECT_EQ(t.bg(0, 0), kPale);
+  for (int i = 0; t.palette.size() < 256; ++i) t.InkOf(Rgb(i, 1, 2));
+  EXPECT_THROW(t.InkOf(Rgb(9, 9, 9)), std::length_error);
+  EXPECT_EQ(t.fg(0, 0), kRed);  // earlier inks stay what they were
+}
+
 // --- composite colour
 // ---------------------------------------------------------
 
