@@ -190,8 +190,9 @@ TEST_F(CliInfoTest, EditionOfALogWithoutBuildLine) {
     EXPECT_EQ(doc["edition"], c.edition) << c.name;
     EXPECT_EQ(r.err.find("--edition") != std::string::npos, c.warns)
         << c.name << r.err;
-    if (c.warns)
+    if (c.warns) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
     EXPECT_EQ(ReadFile(dir_ / "config/options.ini"), before)
         << c.name;  // no setting changes
   }

@@ -20,7 +20,9 @@ TEST(ParseDecimal, AcceptsPointOrCommaWhateverTheLocale) {
   for (const auto& c : cases) {
     const auto got = ParseDecimal(c.text);
     ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+    }
   }
 }
 
