@@ -25,10 +25,12 @@ using Member = std::variant<bool Options::*, std::string Options::*, Colour Opti
 struct Key {
   const char* name;
   Member member;
+  bool saved = true;  // false: written at close only
 };
 
-// Section [options] in the order the settings load reads it.
-constexpr std::array<Key, 34> kReadOrder = {{
+// Section [options] in the order the settings load reads and the settings
+// save writes it. Reading order matters only within the radio groups below.
+constexpr std::array<Key, 34> kKeys = {{
     {"defdir", &Options::defdir},
     {"server", &Options::server},
     {"recent", &Options::recent},
@@ -49,45 +51,7 @@ constexpr std::array<Key, 34> kReadOrder = {{
     {"defcs", &Options::defcs},
     {"defcop", &Options::defcop},
     {"showgame", &Options::showgame},
-    {"asconsole", &Options::asconsole},
-    {"scrtolog", &Options::scrtolog},
-    {"scrtofold", &Options::scrtofold},
-    {"folderscr", &Options::folderscr},
-    {"showfoldscr", &Options::showfoldscr},
-    {"showscr", &Options::showscr},
-    {"printdata", &Options::printdata},
-    {"formscr", &Options::formscr},
-    {"hims", &Options::hims},
-    {"hlhim", &Options::hlhim},
-    {"colenabl3", &Options::colenabl3},
-    {"color3", &Options::color3},
-    {"maxhimenable", &Options::maxhimenable},
-    {"maxhim", &Options::maxhim},
-}};
-
-// The order the settings save writes (asconsole and recentfile are written
-// at close only; color3 comes before colenabl3 here).
-constexpr std::array<Key, 33> kWriteOrder = {{
-    {"defdir", &Options::defdir},
-    {"server", &Options::server},
-    {"recent", &Options::recent},
-    {"dir", &Options::dir},
-    {"log", &Options::log},
-    {"html", &Options::html},
-    {"word", &Options::word},
-    {"text", &Options::text},
-    {"adddate", &Options::adddate},
-    {"addtime", &Options::addtime},
-    {"hlsostav", &Options::hlsostav},
-    {"hlhit", &Options::hlhit},
-    {"colenabl1", &Options::colenabl1},
-    {"colenabl2", &Options::colenabl2},
-    {"color1", &Options::color1},
-    {"color2", &Options::color2},
-    {"defsoc", &Options::defsoc},
-    {"defcs", &Options::defcs},
-    {"defcop", &Options::defcop},
-    {"showgame", &Options::showgame},
+    {"asconsole", &Options::asconsole, false},
     {"scrtolog", &Options::scrtolog},
     {"scrtofold", &Options::scrtofold},
     {"folderscr", &Options::folderscr},
@@ -119,7 +83,8 @@ int ReadInt(const IniDocument& doc, const char* section, const char* key, int de
 }
 
 void WriteOptionKeys(IniDocument& doc, const Options& o) {
-  for (const Key& k : kWriteOrder) {
+  for (const Key& k : kKeys) {
+    if (!k.saved) continue;
     std::visit(
         [&](auto member) {
           using T = std::remove_cvref_t<decltype(o.*member)>;
@@ -185,7 +150,7 @@ Options ReadOptions(const fs::path& options_ini) {
   Options o;
   // Which radio member was set last, per group, in reading order.
   std::array<bool Options::*, 4> chosen{};
-  for (const Key& k : kReadOrder) {
+  for (const Key& k : kKeys) {
     const std::optional<std::string_view> text = doc.Find(kOptions, k.name);
     std::visit(
         [&](auto member) {
