@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "support/temp_dir.h"
 #include "text/cp1251.h"
 
 namespace vigilog {

@@ -11,12 +11,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "text/cp1251.h"
 
 namespace vigilog {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
 
 FragTable TwoByTwo() {
   FragTable t;
@@ -29,29 +32,7 @@ FragTable TwoByTwo() {
   return t;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vigilog_report_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 TEST(HtmlReportTest, ByteForByte) {
   FragTable t = TwoByTwo();
@@ -118,13 +99,13 @@ TEST(ReportFileTest, WritesAndReplacesOnlyWhenComplete) {
   const fs::path html = dir.path() / "r.html";
   std::string error;
   ASSERT_TRUE(WriteHtmlReport(html.string(), c, &error)) << error;
-  EXPECT_EQ(ReadFile(html), BuildHtmlReport(c));
+  EXPECT_EQ(ReadBytes(html), BuildHtmlReport(c));
 
   std::string written;
   ASSERT_TRUE(WriteWordReport((dir.path() / "r").string(), c, &written, &error))
       << error;
   EXPECT_EQ(written, (dir.path() / "r.doc").string());
-  EXPECT_TRUE(ReadFile(written).starts_with("{\\rtf1"));
+  EXPECT_TRUE(ReadBytes(written).starts_with("{\\rtf1"));
 
   // A file that cannot be written reports the reason.
   EXPECT_FALSE(
@@ -138,10 +119,10 @@ TEST(ReportFileTest, WritesAndReplacesOnlyWhenComplete) {
   fs::create_directories(dir.path() / "busy.txt");
   std::ofstream(dir.path() / "busy.txt" / "inner", std::ios::binary) << "kept";
   EXPECT_FALSE(WriteTextReport((dir.path() / "busy.txt").string(), c, &error));
-  EXPECT_EQ(ReadFile(dir.path() / "busy.txt" / "inner"), "kept");
+  EXPECT_EQ(ReadBytes(dir.path() / "busy.txt" / "inner"), "kept");
   if (geteuid() != 0) {
     EXPECT_FALSE(WriteTextReport(old.string(), c, &error));
-    EXPECT_EQ(ReadFile(old), "old");
+    EXPECT_EQ(ReadBytes(old), "old");
   }
 }
 
@@ -220,8 +201,8 @@ TEST(RtfReportTest, LibreOfficeReadsTextsColoursAndPaddings) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << format;
   }
   const std::string html =
-      Squeezed(ReadFile(dir.path() / "out" / "Ворон.html"));
-  const std::string fodt = ReadFile(dir.path() / "out" / "Ворон.fodt");
+      Squeezed(ReadBytes(dir.path() / "out" / "Ворон.html"));
+  const std::string fodt = ReadBytes(dir.path() / "out" / "Ворон.fodt");
   ASSERT_FALSE(html.empty());
   ASSERT_FALSE(fodt.empty());
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace vigilog {
 namespace {

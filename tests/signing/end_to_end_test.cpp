@@ -19,9 +19,9 @@ namespace vigilog {
 namespace {
 
 using testing::BinDir;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::ReadBytes;
+using testing::SigningDir;
+using testing::WriteBytes;
 
 struct Output {
   int exit_code;
@@ -35,7 +35,7 @@ Output RunProgram(const std::filesystem::path& program,
   ProcessSpec spec{program, std::move(args), cwd, out, false};
   const ProcessOutcome outcome = RunProcess(spec, {});
   EXPECT_TRUE(outcome.started) << outcome.start_error;
-  Output result{outcome.exit_code, ReadFile(out)};
+  Output result{outcome.exit_code, ReadBytes(out)};
   std::filesystem::remove(out);
   return result;
 }
@@ -79,7 +79,7 @@ class EndToEnd : public ::testing::Test {
         {"keygen", "--secret-key", (keys_ / "operator.key").string()},
         keys_.path());
     ASSERT_EQ(keygen.exit_code, 0) << keygen.out;
-    secret_text_ = ReadFile(keys_ / "operator.key");
+    secret_text_ = ReadBytes(keys_ / "operator.key");
     ASSERT_EQ(secret_text_.size(), 65u);
     EXPECT_EQ(keygen.out.find(secret_text_.substr(0, 64)), std::string::npos);
     ASSERT_TRUE(
@@ -88,7 +88,7 @@ class EndToEnd : public ::testing::Test {
 
   std::filesystem::path SignLog(const std::string& bytes,
                                 const std::string& name) {
-    WriteFile(logs_ / name, bytes);
+    WriteBytes(logs_ / name, bytes);
     const Output sign =
         RunProgram(processor_,
                    {"sign", "--secret-key", (keys_ / "operator.key").string(),
@@ -130,9 +130,9 @@ class EndToEnd : public ::testing::Test {
     return bar_.State();
   }
 
-  TempDir install_{"vigilog install"};
-  TempDir keys_{"vigilog keys"};
-  TempDir logs_{"vigilog server logs"};
+  SigningDir install_{"vigilog install"};
+  SigningDir keys_{"vigilog keys"};
+  SigningDir logs_{"vigilog server logs"};
   std::filesystem::path processor_;
   std::string secret_text_;
   VerificationBar bar_;
@@ -149,7 +149,7 @@ TEST_F(EndToEnd, SecretKeyFileIsTheOwnersAlone) {
                   "--public-key", (keys_ / "other.pub").string()},
                  keys_.path());
   EXPECT_NE(again.exit_code, 0);  // an existing secret key is never replaced
-  EXPECT_EQ(ReadFile(keys_ / "operator.key"), secret_text_);
+  EXPECT_EQ(ReadBytes(keys_ / "operator.key"), secret_text_);
 }
 
 TEST_F(EndToEnd, SignLoadVerifySaveCopyVerifyCopy) {
@@ -203,7 +203,7 @@ TEST_F(EndToEnd, NickThatLooksLikeAnOptionIsStillTheNick) {
 }
 
 TEST_F(EndToEnd, SigningInPlaceReplacesTheLog) {
-  WriteFile(logs_ / "in place.log", SmallLog());
+  WriteBytes(logs_ / "in place.log", SmallLog());
   const Output sign =
       RunProgram(processor_,
                  {"sign", "--secret-key", (keys_ / "operator.key").string(),
@@ -215,9 +215,9 @@ TEST_F(EndToEnd, SigningInPlaceReplacesTheLog) {
 
 TEST_F(EndToEnd, TamperedLogIsNotAuthenticAndSavesNoCopy) {
   const std::filesystem::path log = SignLog(SmallLog(), "server.log");
-  std::string bytes = ReadFile(log);
+  std::string bytes = ReadBytes(log);
   bytes.replace(bytes.find("HIT=0.65"), 8, "HIT=0.35");
-  WriteFile(log, bytes);
+  WriteBytes(log, bytes);
   EXPECT_EQ(LoadAndVerify(log, 1),
             (BarState{"Лог имеет подпись", StatusImage::kCross,
                       "Лог не подлинный", "", false}));
@@ -249,15 +249,15 @@ TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(out.out, "Лог подлинный\nДата создания:2011-05-06 07:08:09.123\n");
 
-  std::string bytes = ReadFile(log);
+  std::string bytes = ReadBytes(log);
   bytes.insert(bytes.find("Raven connected"), "Ghost connected\r\n");
-  WriteFile(logs_ / "forged.log", bytes);
+  WriteBytes(logs_ / "forged.log", bytes);
   out = RunProgram(cli, {"verify", (logs_ / "forged.log").string()},
                    logs_.path());
   EXPECT_NE(out.exit_code, 0);
   EXPECT_EQ(out.out, "Лог не подлинный\n");
 
-  WriteFile(logs_ / "plain.log", SmallLog());
+  WriteBytes(logs_ / "plain.log", SmallLog());
   out = RunProgram(cli, {"--json", "verify", (logs_ / "plain.log").string()},
                    logs_.path());
   EXPECT_NE(out.exit_code, 0);
@@ -273,7 +273,7 @@ TEST_F(EndToEnd, GeneratedSignedLogTakesTheWholeRoad) {
                   "7", "-o", (logs_ / "gen.log").string()},
                  logs_.path());
   ASSERT_EQ(gen.exit_code, 0);
-  const std::string bytes = ReadFile(logs_ / "gen.log");
+  const std::string bytes = ReadBytes(logs_ / "gen.log");
   const std::filesystem::path log = SignLog(bytes, "gen.log");
   LoadResult loaded;
   ASSERT_EQ(LoadAndVerify(log, 1, &loaded).status, "Лог подлинный");

@@ -16,9 +16,9 @@ namespace {
 
 using testing::AwaitFile;
 using testing::FakeProcessor;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::ReadBytes;
+using testing::SigningDir;
+using testing::WriteBytes;
 
 TEST(MarkerLineSaysOk, LastMarkerLineDecidesAndOkIsCaseSensitive) {
   struct Case {
@@ -95,7 +95,7 @@ struct Seen {
 };
 
 Seen ReadSeen(const std::filesystem::path& dir) {
-  std::istringstream in(ReadFile(dir / "args.txt"));
+  std::istringstream in(ReadBytes(dir / "args.txt"));
   Seen seen;
   std::string pid;
   std::getline(in, pid);
@@ -109,7 +109,7 @@ Seen ReadSeen(const std::filesystem::path& dir) {
 class FakeProcessorRun : public ::testing::Test {
  protected:
   // A log folder with blanks in its name, as administrators' folders have.
-  TempDir dir_{"vigilog logs with blanks"};
+  SigningDir dir_{"vigilog logs with blanks"};
 
   bool Run(LogProcessorRun run, std::vector<std::string>* failures = nullptr) {
     run.program = FakeProcessor().string();
@@ -138,13 +138,13 @@ TEST_F(FakeProcessorRun, ReportExamplesDecideTheResult) {
       {"Verification: Ok!", true},  // no line end at the end of the report
   };
   for (const Case& c : cases) {
-    WriteFile(dir_ / "report.txt", c.report);
+    WriteBytes(dir_ / "report.txt", c.report);
     EXPECT_EQ(Run(VerificationRun(dir_ / "a b.log")), c.ok) << c.report;
   }
 }
 
 TEST_F(FakeProcessorRun, LogWithBlanksRunsInItsFolderWithItsNameAsOneArgument) {
-  WriteFile(dir_ / "report.txt", "Verification: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
   ASSERT_TRUE(Run(VerificationRun(dir_ / "a b.log")));
   const Seen seen = ReadSeen(dir_.path());
   EXPECT_EQ(std::filesystem::path(seen.cwd), dir_.path());
@@ -152,7 +152,7 @@ TEST_F(FakeProcessorRun, LogWithBlanksRunsInItsFolderWithItsNameAsOneArgument) {
 }
 
 TEST_F(FakeProcessorRun, NickArrivesAsOneArgumentWhateverItHolds) {
-  WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Save log: Ok!\n");
   const std::string nicks[] = {
       "Wolf \"77\"", "\"",
       "a b  c",      "$(touch pwned) `id` ; rm -rf x & | > <",
@@ -189,7 +189,7 @@ TEST_F(FakeProcessorRun, MissingProgramReportsTheSystemTextWithTheCaption) {
 }
 
 TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
-  WriteFile(dir_ / "report.txt", "SLEEP\n");
+  WriteBytes(dir_ / "report.txt", "SLEEP\n");
   std::stop_source stop;
   std::exception_ptr thrown;
   std::thread runner([&] {
@@ -212,11 +212,11 @@ TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
 }
 
 TEST_F(FakeProcessorRun, OverlappingRunsReadOnlyTheirOwnReportsAndLeaveNoFile) {
-  TempDir tmp{"vigilog tmp"};
-  TempDir other{"vigilog other logs"};
+  SigningDir tmp{"vigilog tmp"};
+  SigningDir other{"vigilog other logs"};
   testing::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
-  WriteFile(dir_ / "report.txt", "Verification: Ok!\n");
-  WriteFile(other / "report.txt", "Verification: failed\n");
+  WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
+  WriteBytes(other / "report.txt", "Verification: failed\n");
   std::atomic<int> wrong{0};
   auto loop = [&](const std::filesystem::path& log, bool expected) {
     for (int i = 0; i < 15; ++i) {
@@ -236,7 +236,7 @@ TEST_F(FakeProcessorRun, OverlappingRunsReadOnlyTheirOwnReportsAndLeaveNoFile) {
 
 TEST_F(FakeProcessorRun, NoTemporaryFileIsAnErrorNotAVerdict) {
   testing::ScopedEnv tmpdir("TMPDIR", (dir_ / "missing").string());
-  WriteFile(dir_ / "report.txt", "Verification: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
   EXPECT_THROW(Run(VerificationRun(dir_ / "a.log")), std::exception);
 }
 

@@ -12,7 +12,7 @@ namespace {
 using testing::BinDir;
 using testing::ScopedCurrentDir;
 using testing::ScopedEnv;
-using testing::TempDir;
+using testing::SigningDir;
 
 // How CommandLineToArgvW reads the arguments after the program name.
 std::vector<std::string> SplitLikeWindows(const std::string& s) {
@@ -81,11 +81,11 @@ TEST(QuoteWindowsArgument, EveryArgumentReadsBackAsItself) {
 }
 
 TEST(FindProgram, NeverTakesAProgramFromTheCurrentFolderOrARelativePathEntry) {
-  TempDir dir;
+  SigningDir dir;
   const std::string name = "vigilog_planted_probe";
   std::filesystem::create_directories(dir / "rel");
   for (auto p : {dir / name, dir / "rel" / name}) {
-    testing::WriteFile(p, "#!/bin/sh\n");
+    testing::WriteBytes(p, "#!/bin/sh\n");
     ::chmod(p.c_str(), 0755);
   }
   ScopedCurrentDir cwd(dir.path());
@@ -100,9 +100,9 @@ TEST(FindProgram, NeverTakesAProgramFromTheCurrentFolderOrARelativePathEntry) {
 }
 
 TEST(FindProgram, PrefersTheFolderOfTheRunningProgramToThePath) {
-  TempDir dir;
+  SigningDir dir;
   const auto decoy = dir / "vigilog_fake_logproc";
-  testing::WriteFile(decoy, "#!/bin/sh\n");
+  testing::WriteBytes(decoy, "#!/bin/sh\n");
   ::chmod(decoy.c_str(), 0755);
   ScopedEnv path("PATH", dir.path().string());
   EXPECT_EQ(FindProgram("vigilog_fake_logproc"),
@@ -110,8 +110,8 @@ TEST(FindProgram, PrefersTheFolderOfTheRunningProgramToThePath) {
 }
 
 TEST(FindProgram, SkipsFilesThatCannotRun) {
-  TempDir dir;
-  testing::WriteFile(dir / "vigilog_not_runnable", "text");
+  SigningDir dir;
+  testing::WriteBytes(dir / "vigilog_not_runnable", "text");
   ScopedEnv path("PATH", dir.path().string());
   EXPECT_EQ(FindProgram("vigilog_not_runnable"), std::filesystem::path());
 }

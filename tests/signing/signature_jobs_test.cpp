@@ -13,8 +13,8 @@ namespace vigilog {
 namespace {
 
 using testing::FakeProcessor;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::SigningDir;
+using testing::WriteBytes;
 
 const std::string kDate = "Дата создания:2011-05-06 07:08:09.123";
 
@@ -62,7 +62,7 @@ BarUpdate EndHandler() {
 
 class SignatureJobs : public ::testing::Test {
  protected:
-  TempDir dir_;
+  SigningDir dir_;
   Recorder rec_;
 
   VerificationInput Verification(std::uint64_t generation = 7) {
@@ -82,7 +82,7 @@ class SignatureJobs : public ::testing::Test {
 };
 
 TEST_F(SignatureJobs, AuthenticLogShowsTickVerdictAndDate) {
-  WriteFile(dir_ / "report.txt", "Verification: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
   RunVerification(Verification(), rec_.Hooks(), {});
   const BarUpdate verdict{
       .image = StatusImage::kTick, .status = "Лог подлинный", .date = kDate};
@@ -94,7 +94,7 @@ TEST_F(SignatureJobs, AuthenticLogShowsTickVerdictAndDate) {
 }
 
 TEST_F(SignatureJobs, ForgedLogShowsCrossAndNoDate) {
-  WriteFile(dir_ / "report.txt", "Verification: failed\n");
+  WriteBytes(dir_ / "report.txt", "Verification: failed\n");
   RunVerification(Verification(), rec_.Hooks(), {});
   const BarUpdate verdict{
       .image = StatusImage::kCross, .status = "Лог не подлинный", .date = ""};
@@ -121,7 +121,7 @@ TEST_F(SignatureJobs, ErrorOfTheRunEndsAsInterrupted) {
 }
 
 TEST_F(SignatureJobs, StoppingAHungProcessorInterruptsTheCheck) {
-  WriteFile(dir_ / "report.txt", "SLEEP\n");
+  WriteBytes(dir_ / "report.txt", "SLEEP\n");
   {
     std::jthread job = StartVerification(Verification(), rec_.Hooks());
     testing::AwaitFile(dir_ / "args.txt");
@@ -132,7 +132,7 @@ TEST_F(SignatureJobs, StoppingAHungProcessorInterruptsTheCheck) {
 }
 
 TEST_F(SignatureJobs, SavedCopyShowsOutcomeForThreeSecondsThenTheVerdictAgain) {
-  WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Save log: Ok!\n");
   RunSaveVerificated(Save(), rec_.Hooks(), {});
   EXPECT_EQ(
       rec_.Updates(),
@@ -149,7 +149,7 @@ TEST_F(SignatureJobs, SavedCopyShowsOutcomeForThreeSecondsThenTheVerdictAgain) {
 }
 
 TEST_F(SignatureJobs, CopyNotSavedShowsCrossThenTheVerdictAgain) {
-  WriteFile(dir_ / "report.txt", "Save log: failed\n");
+  WriteBytes(dir_ / "report.txt", "Save log: failed\n");
   RunSaveVerificated(Save(), rec_.Hooks(), {});
   const std::vector<BarUpdate> updates = rec_.Updates();
   ASSERT_EQ(updates.size(), 4u);
@@ -170,7 +170,7 @@ TEST_F(SignatureJobs, SaveErrorDoesNotLeaveTheBarRunning) {
 }
 
 TEST_F(SignatureJobs, StopDuringThePauseRestoresNothing) {
-  WriteFile(dir_ / "report.txt", "Save log: Ok!\n");
+  WriteBytes(dir_ / "report.txt", "Save log: Ok!\n");
   SignatureJobHooks hooks = rec_.Hooks();
   std::stop_source stop;
   hooks.pause = [&stop](std::chrono::milliseconds, std::stop_token) {
@@ -204,8 +204,8 @@ TEST(VerificationBar, ChangesOfAnEarlierLoadAreDropped) {
 }
 
 TEST(VerificationBar, StaleJobRunningBesideANewCheckTouchesOnlyItsOwnLoad) {
-  TempDir dir;
-  WriteFile(dir / "report.txt", "Verification: Ok!\n");
+  SigningDir dir;
+  WriteBytes(dir / "report.txt", "Verification: Ok!\n");
   VerificationBar bar;
   bar.BeginLoad(1, true);
   bar.BeginLoad(2, true);  // a newer signed log; its check has begun

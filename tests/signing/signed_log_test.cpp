@@ -13,9 +13,9 @@
 namespace logproc {
 namespace {
 
-using vigilog::testing::ReadFile;
-using vigilog::testing::TempDir;
-using vigilog::testing::WriteFile;
+using vigilog::testing::ReadBytes;
+using vigilog::testing::SigningDir;
+using vigilog::testing::WriteBytes;
 
 const std::string kStamp = "2011-05-06 07:08:09.123";
 
@@ -43,26 +43,26 @@ const std::string kLog =
 
 class SignedLog : public ::testing::Test {
  protected:
-  TempDir dir_;
+  SigningDir dir_;
   KeyPair key_;
 
   std::filesystem::path Sign(const std::string& text,
                              const std::string& name = "s.log") {
-    WriteFile(dir_ / "in.log", text);
+    WriteBytes(dir_ / "in.log", text);
     std::string error;
     EXPECT_TRUE(SignLog(dir_ / "in.log", dir_ / name, key_.sk, kStamp, &error))
         << error;
     return dir_ / name;
   }
   bool Verifies(const std::string& bytes, const PublicKey* key = nullptr) {
-    WriteFile(dir_ / "check.log", bytes);
+    WriteBytes(dir_ / "check.log", bytes);
     Failure failure;
     return VerifyLog(dir_ / "check.log", key ? *key : key_.pk, failure);
   }
 };
 
 TEST_F(SignedLog, HeaderLinesAndTrailerLayout) {
-  const std::string signed_text = ReadFile(Sign(kLog));
+  const std::string signed_text = ReadBytes(Sign(kLog));
   const std::string header = "----- BEGIN STALKER LOG \\" + kStamp + "\r\n";
   ASSERT_TRUE(signed_text.starts_with(header + kLog));
   const std::string trailer = signed_text.substr(header.size() + kLog.size());
@@ -77,7 +77,7 @@ TEST_F(SignedLog, TrailerLinesHoldOnlyLowerCaseHex) {
   Failure failure;
   ASSERT_TRUE(
       SaveSignedCopy(Sign(kLog), "Dog", dir_ / "copy.txt", key_.pk, failure));
-  const std::string copy = ReadFile(dir_ / "copy.txt");
+  const std::string copy = ReadBytes(dir_ / "copy.txt");
   const std::size_t trailer_start =
       copy.find("Dog killed") +
       copy.substr(copy.find("Dog killed")).find('\n') + 1;
@@ -96,7 +96,7 @@ TEST_F(SignedLog, TrailerLinesHoldOnlyLowerCaseHex) {
 }
 
 TEST_F(SignedLog, EveryChangeBreaksTheSignature) {
-  const std::string good = ReadFile(Sign(kLog));
+  const std::string good = ReadBytes(Sign(kLog));
   const std::size_t body = good.find("Raven connected");
   const std::size_t final_at = good.size() - FinalLineSize();
   using Edit = std::function<void(std::string&)>;
@@ -172,7 +172,7 @@ TEST_F(SignedLog, AnotherKeyFailsWithItsOwnReason) {
 }
 
 TEST_F(SignedLog, FailureReasonsNeverSayOk) {
-  WriteFile(dir_ / "plain Ok!.log", kLog);
+  WriteBytes(dir_ / "plain Ok!.log", kLog);
   Failure failure;
   EXPECT_FALSE(VerifyLog(dir_ / "plain Ok!.log", key_.pk, failure));
   EXPECT_EQ(failure.reason, "not a signed log");
@@ -189,14 +189,14 @@ TEST_F(SignedLog, OddLogsSignAndVerify) {
           "\r\nshort\r\n",  // a line longer than a read block
   };
   for (const std::string& log : logs) {
-    const std::string signed_text = ReadFile(Sign(log));
+    const std::string signed_text = ReadBytes(Sign(log));
     EXPECT_TRUE(Verifies(signed_text)) << log.substr(0, 30);
   }
-  const std::string bom = ReadFile(Sign("\xEF\xBB\xBFRaven connected\r\n"));
+  const std::string bom = ReadBytes(Sign("\xEF\xBB\xBFRaven connected\r\n"));
   EXPECT_TRUE(bom.starts_with("\xEF\xBB\xBF----- BEGIN STALKER LOG \\"));
-  EXPECT_TRUE(ReadFile(Sign("x")).find("\\" + kStamp + "\r\nx\r\n") !=
+  EXPECT_TRUE(ReadBytes(Sign("x")).find("\\" + kStamp + "\r\nx\r\n") !=
               std::string::npos);
-  EXPECT_TRUE(ReadFile(Sign("x\n")).find("\\" + kStamp + "\nx\n") !=
+  EXPECT_TRUE(ReadBytes(Sign("x\n")).find("\\" + kStamp + "\nx\n") !=
               std::string::npos);
 }
 
@@ -210,13 +210,13 @@ TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
            std::string(static_cast<std::size_t>(i % 977), 'a' + i % 26);
     log += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\n" : "\r";
   }
-  const std::string good = ReadFile(Sign(log));
+  const std::string good = ReadBytes(Sign(log));
   EXPECT_TRUE(Verifies(good));
   Failure failure;
   ASSERT_TRUE(SaveSignedCopy(dir_ / "s.log", "Dog", dir_ / "copy.txt", key_.pk,
                              failure))
       << failure.detail;
-  EXPECT_TRUE(Verifies(ReadFile(dir_ / "copy.txt")));
+  EXPECT_TRUE(Verifies(ReadBytes(dir_ / "copy.txt")));
   const std::size_t mib = std::size_t{1} << 20;
   for (std::size_t at : {mib, mib - 1, 3 * mib + 1}) {
     std::string bad = good;
@@ -230,7 +230,7 @@ TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
 
 TEST_F(SignedLog, RefusesWhatItCannotSignFaithfully) {
   std::string error;
-  WriteFile(dir_ / "u16.log", std::string("\xFF\xFE"
+  WriteBytes(dir_ / "u16.log", std::string("\xFF\xFE"
                                           "a\0\r\0\n\0",
                                           8));
   EXPECT_FALSE(
@@ -249,7 +249,7 @@ class SignedCopy : public SignedLog {
     Failure failure;
     EXPECT_TRUE(SaveSignedCopy(from, nick, dir_ / name, key_.pk, failure))
         << failure.detail;
-    return ReadFile(dir_ / name);
+    return ReadBytes(dir_ / name);
   }
 };
 
@@ -334,14 +334,14 @@ TEST_F(SignedCopy, ChangesToACopyBreakIt) {
 
 TEST_F(SignedCopy, TamperedOriginalGivesNoCopy) {
   const std::filesystem::path original = Sign(kLog);
-  std::string bad = ReadFile(original);
+  std::string bad = ReadBytes(original);
   bad[bad.find("Dog connected")] = 'F';
-  WriteFile(dir_ / "bad.log", bad);
-  WriteFile(dir_ / "copy.txt", "previous content");
+  WriteBytes(dir_ / "bad.log", bad);
+  WriteBytes(dir_ / "copy.txt", "previous content");
   Failure failure;
   EXPECT_FALSE(SaveSignedCopy(dir_ / "bad.log", "Dog", dir_ / "copy.txt",
                               key_.pk, failure));
-  EXPECT_EQ(ReadFile(dir_ / "copy.txt"), "previous content");
+  EXPECT_EQ(ReadBytes(dir_ / "copy.txt"), "previous content");
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
 }

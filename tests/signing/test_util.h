@@ -12,40 +12,16 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace vigilog::testing {
 
-class TempDir {
+// The signing tests' folders have a blank in their name: the programs they
+// run must take such paths.
+class SigningDir : public TempDir {
  public:
-  explicit TempDir(const std::string& name = "vigilog signing") {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            (name + " " + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& s) const {
-    return path_ / s;
-  }
-
- private:
-  std::filesystem::path path_;
+  SigningDir(std::string_view name = "vigilog signing") : TempDir(name) {}
 };
-
-inline void WriteFile(const std::filesystem::path& p,
-                      const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)),
-                     std::istreambuf_iterator<char>());
-}
 
 // Waits for a file that another process writes; the tests give no timing,
 // so this waits as long as it takes (ctest's own limit ends a hung test).

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace vigilog {
 namespace {

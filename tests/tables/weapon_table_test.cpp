@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "tables/ini_file.h"
 
 namespace vigilog {

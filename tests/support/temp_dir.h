@@ -14,10 +14,11 @@ namespace vigilog::testing {
 
 class TempDir {
  public:
-  TempDir() {
+  explicit TempDir(std::string_view prefix = "vigilog-test") {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("vigilog-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+             std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -30,6 +31,8 @@ class TempDir {
   }
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // Writes a file of the folder and gives its path.
+  std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
 
  private:
   std::filesystem::path path_;
@@ -45,6 +48,13 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+inline std::filesystem::path TempDir::Write(std::string_view name,
+                                            std::string_view bytes) const {
+  const std::filesystem::path p = path_ / name;
+  WriteBytes(p, bytes);
+  return p;
 }
 
 }  // namespace vigilog::testing
