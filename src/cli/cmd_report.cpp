@@ -24,12 +24,6 @@ struct ReportArgs {
   std::string mode = "killer";
 };
 
-FragMode ModeOf(const std::string& mode) {
-  if (mode == "killed") return FragMode::kKilled;
-  if (mode == "all") return FragMode::kAll;
-  return FragMode::kKiller;
-}
-
 }  // namespace
 
 void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
@@ -56,12 +50,10 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       if (!r) return kExitRefused;
       const ParsedLog& log = r->log;
 
-      std::shared_ptr<const WeaponTableFile> weapons;
-      if (std::optional<Edition> edition = EditionForBuild(log.game_build)) {
-        weapons = TableStore(ResolveConfigDir(common)).Get(*edition);
-      }
+      const std::shared_ptr<const WeaponTableFile> weapons =
+          OpenWeaponTable(common, log.game_build);
       const FragTable table = BuildFragTable(
-          log, args->nick, ModeOf(args->mode), options, weapons.get());
+          log, args->nick, FragModeOf(args->mode), options, weapons.get());
 
       // The player-data box holds the dossier's identity text; selecting the
       // all-players entry empties it.

@@ -2,6 +2,9 @@
 // hlhit and hlhim say (the desktop program only decides whether to start it).
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/common.h"
@@ -43,27 +46,41 @@ int RunScan(const std::string& path, const CommonOptions& common) {
 
   if (!common.json) {
     std::string out;
-    for (const std::string& mark : result.marks) out += mark + '\n';
+    for (const std::string& mark : result.marks) {
+      out += mark;
+      out += '\n';
+    }
     std::cout << out;
     return kExitOk;
   }
   // Counts per non-empty nick, in the order the nicks first appear.
-  nlohmann::ordered_json players = nlohmann::ordered_json::object();
+  struct Counts {
+    std::string_view nick;
+    int killer = 0, killed = 0, hims = 0;
+  };
+  std::vector<Counts> counts;
+  std::unordered_map<std::string_view, std::size_t> index;
   for (const std::string& mark : result.marks) {
-    const std::size_t eq = mark.find('=');
-    const std::string word = mark.substr(0, eq);
-    const std::string nick = mark.substr(eq + 1);
+    const std::string_view m = mark;
+    const std::size_t eq = m.find('=');
+    const std::string_view word = m.substr(0, eq);
+    const std::string_view nick = m.substr(eq + 1);
     if (nick.empty()) continue;
-    if (!players.contains(nick))
-      players[nick] = {{"killer", 0}, {"killed", 0}, {"hims", 0}};
-    players[nick][word] = players[nick][word].get<int>() + 1;
+    const auto [it, added] = index.try_emplace(nick, counts.size());
+    if (added) counts.push_back({nick});
+    Counts& c = counts[it->second];
+    ++(word == "killer" ? c.killer : word == "killed" ? c.killed : c.hims);
+  }
+  nlohmann::ordered_json players = nlohmann::ordered_json::object();
+  for (const Counts& c : counts) {
+    players[std::string(c.nick)] = {
+        {"killer", c.killer}, {"killed", c.killed}, {"hims", c.hims}};
   }
   nlohmann::ordered_json doc;
   doc["marks"] = result.marks;
   doc["players"] = std::move(players);
   doc["skipped_shots"] = result.skipped_shots;
-  std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-            << '\n';
+  PrintJson(doc);
   return kExitOk;
 }
 

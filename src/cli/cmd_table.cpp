@@ -22,12 +22,6 @@ struct TableArgs {
   bool hints = false;
 };
 
-FragMode ModeOf(const std::string& mode) {
-  if (mode == "killed") return FragMode::kKilled;
-  if (mode == "all") return FragMode::kAll;
-  return FragMode::kKiller;
-}
-
 // "#RRGGBB", or null for the grid's default.
 nlohmann::ordered_json ColourJson(Colour c) {
   if (c == kDefaultColour) return nullptr;
@@ -66,14 +60,12 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
   if (!loaded) return kExitRefused;
   const ParsedLog& log = loaded->log;
 
-  TableStore store(ResolveConfigDir(common));
-  std::shared_ptr<const WeaponTableFile> table;
-  if (const auto edition = EditionForBuild(log.game_build))
-    table = store.Get(*edition);
+  const std::shared_ptr<const WeaponTableFile> table =
+      OpenWeaponTable(common, log.game_build);
 
   const std::string nick = args.all ? std::string(kAllPlayers) : args.player;
   const FragTable t =
-      BuildFragTable(log, nick, ModeOf(args.mode), options, table.get());
+      BuildFragTable(log, nick, FragModeOf(args.mode), options, table.get());
 
   if (common.json) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -91,9 +83,7 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
     doc["nick"] = t.nick;
     doc["columns"] = t.columns;
     doc["rows"] = std::move(rows);
-    std::cout << doc.dump(2, ' ', false,
-                          nlohmann::json::error_handler_t::replace)
-              << '\n';
+    PrintJson(doc);
     return kExitOk;
   }
   std::string out;

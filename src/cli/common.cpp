@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "settings/settings_store.h"
+#include "tables/table_store.h"
 
 namespace vigilog::cli {
 namespace {
@@ -46,6 +47,19 @@ class ProgressBar {
 
 std::filesystem::path ResolveConfigDir(const CommonOptions& common) {
   return ConfigDir(std::filesystem::u8path(common.config_dir));
+}
+
+std::shared_ptr<const WeaponTableFile> OpenWeaponTable(
+    const CommonOptions& common, int game_build) {
+  const std::optional<Edition> edition = EditionForBuild(game_build);
+  if (!edition) return nullptr;
+  return TableStore(ResolveConfigDir(common)).Get(*edition);
+}
+
+FragMode FragModeOf(std::string_view mode) {
+  if (mode == "killed") return FragMode::kKilled;
+  if (mode == "all") return FragMode::kAll;
+  return FragMode::kKiller;
 }
 
 Options ReadCliOptions(const CommonOptions& common) {

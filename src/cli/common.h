@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "cli/commands.h"
 #include "log/open_file_log.h"
 #include "settings/options.h"
+#include "shots/frag_table.h"
+#include "tables/weapon_table.h"
 
 namespace vigilog::cli {
 
@@ -21,6 +24,14 @@ std::filesystem::path ResolveConfigDir(const CommonOptions& common);
 
 // options.ini of that folder (defaults for a missing file or key).
 Options ReadCliOptions(const CommonOptions& common);
+
+// The weapon table of the log's build from that folder; null for a build
+// without a table.
+std::shared_ptr<const WeaponTableFile> OpenWeaponTable(
+    const CommonOptions& common, int game_build);
+
+// --mode: "killed" and "all"; anything else is "killer".
+FragMode FragModeOf(std::string_view mode);
 
 // 3312, 3795 or 3967 for "soc", "cs", "cop"; 0 for anything else.
 int EditionBuild(std::string_view edition);
