@@ -95,34 +95,6 @@ class Utf8Validator {
   unsigned char lo_ = 0x80, hi_ = 0xBF;
 };
 
-// Bytes of Windows-1251 whose character takes three bytes in UTF-8 (all
-// other high bytes take two).
-bool Cp1251TakesThree(unsigned char c) {
-  switch (c) {
-    case 0x82:
-    case 0x84:
-    case 0x85:
-    case 0x86:
-    case 0x87:
-    case 0x88:
-    case 0x89:
-    case 0x8B:
-    case 0x91:
-    case 0x92:
-    case 0x93:
-    case 0x94:
-    case 0x95:
-    case 0x96:
-    case 0x97:
-    case 0x99:
-    case 0x9B:
-    case 0xB9:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // UTF-8 form of each Windows-1251 byte: length in the low byte, then up to
 // three bytes, so that a character is one 4-byte store.
 struct Cp1251Table {
@@ -141,6 +113,12 @@ struct Cp1251Table {
 const Cp1251Table& Cp1251Codes() {
   static const Cp1251Table table;
   return table;
+}
+
+// Bytes of Windows-1251 whose character takes three bytes in UTF-8 (all
+// other high bytes take two).
+bool Cp1251TakesThree(unsigned char c) {
+  return (Cp1251Codes().code[c] >> 24) == 3;
 }
 
 // Decodes Windows-1251 into [out, out_end) and returns how many input bytes
@@ -514,16 +492,11 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   utf8.shrink_to_fit();
   utf8.reserve(static_cast<std::size_t>(out_size));
   AdviseHugePages(utf8.data(), utf8.capacity());
-  // Windows-1251 and plain UTF-8 have their exact size now: decode straight
-  // into the final buffer. (A file that grows meanwhile goes on by appending.)
-  bool direct =
-      encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8;
-  std::size_t written = 0;
-  if (direct) utf8.resize(static_cast<std::size_t>(out_size));
-
-  // Pass 2, Windows-1251 and plain UTF-8: each half of the file decodes
-  // straight into its own part of the final buffer, on two threads.
-  if (direct) {
+  // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
+  // each half of the file decodes straight into its own part of the final
+  // buffer, on two threads.
+  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+    utf8.resize(static_cast<std::size_t>(out_size));
     std::uint64_t out_mid = encoding == LogEncoding::kCp1251
                                 ? mid + high_before_mid + three_before_mid
                                 : mid;
@@ -552,10 +525,10 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     // The file changed since it was counted: read it once more, growing as
     // needed.
     utf8.clear();
-    direct = false;
   }
 
-  // Pass 2: decode block by block straight into the final buffer.
+  // Pass 2 of the other encodings (and of a file that changed): decode block
+  // by block, appending to the final buffer.
   in.clear();
   in.seekg(0, std::ios::beg);
   StreamDecoder decoder(encoding);
@@ -570,29 +543,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     const std::size_t s = std::min(skip, chunk.size());
     chunk.remove_prefix(s);
     skip -= s;
-    if (direct) {
-      char* out = utf8.data() + written;
-      char* const out_end = utf8.data() + utf8.size();
-      std::size_t used;
-      if (encoding == LogEncoding::kUtf8) {
-        used = std::min<std::size_t>(chunk.size(),
-                                     static_cast<std::size_t>(out_end - out));
-        std::memcpy(out, chunk.data(), used);
-        out += used;
-      } else {
-        used = DecodeCp1251Into(
-            reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
-            out, out_end);
-      }
-      written = static_cast<std::size_t>(out - utf8.data());
-      if (used < chunk.size()) {
-        utf8.resize(written);
-        decoder.Feed(chunk.substr(used), utf8);
-        direct = false;
-      }
-    } else {
-      decoder.Feed(chunk, utf8);
-    }
+    decoder.Feed(chunk, utf8);
     done += got;
     if (total > 0) {
       const int r = static_cast<int>(100.0 * static_cast<double>(done) /
@@ -602,7 +553,6 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     if (stopped()) return false;
     if (in.eof()) break;
   }
-  if (direct) utf8.resize(written);  // a file that shrank meanwhile
   decoder.Finish(utf8);
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     utf8.shrink_to_fit();
