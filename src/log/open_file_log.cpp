@@ -92,6 +92,8 @@ class Worker {
   }
 
   void AddName(std::string_view name) {
+    // An extractor that found nothing gives the empty text: no name.
+    if (name.empty()) return;
     // Most kill lines repeat nicks already seen: a hash lookup keeps them away
     // from the collation, which only sees each distinct text once.
     if (seen_.Insert(name)) out_.names.push_back(name);
@@ -131,8 +133,7 @@ class Worker {
     }
     if (c.session) {
       out_.session.push_back(c.line);
-      const std::string_view nick = SessionNick(c.line);
-      if (!nick.empty()) AddName(nick);
+      AddName(SessionNick(c.line));
     }
     if (c.chat) out_.chat.push_back(c.line);
     if (c.banned) out_.ban.push_back(c.line);
@@ -357,9 +358,6 @@ LoadResult OpenFileLog(const LoadRequest& request) {
         if (seen.Insert(n)) names.push_back(n);
       }
       log.player_names = CollatedUnique(collator, std::move(names));
-      // Extractors that found nothing added the empty text; it goes now.
-      std::erase_if(log.player_names,
-                    [](std::string_view s) { return s.empty(); });
     }
 
     if (signed_log) {

@@ -179,6 +179,17 @@ TEST(OpenFileLogTest, KillFormatIsTheDialectOfTheLastKillLine) {
   EXPECT_EQ(r.log.kill_lines.size(), 3u);
 }
 
+// A nick of characters the collation ignores (a soft hyphen) compares equal
+// to the empty text; it must not be lost with the empty text an extractor
+// gives for a line without a killer.
+TEST(OpenFileLogTest, AnIgnorableNickIsNotLostWithTheEmptyText) {
+  testing::TempDir dir;
+  const std::string text =
+      Join({"x killed by  HIT=0.5 HIM=1.0", "\xAD killed by Raven HIT=0.5 HIM=1.0"});
+  const LoadResult r = OpenFileLog(Request(dir.Write("a.log", text)));
+  EXPECT_EQ(S(r.log.player_names), (Strings{"\xC2\xAD", "Raven", "x"}));
+}
+
 TEST(OpenFileLogTest, ReselectNick) {
   testing::TempDir dir;
   const auto path =
