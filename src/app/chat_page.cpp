@@ -18,6 +18,8 @@ ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(s
   model_ = new ChatModel(this);
   grid_ = new RowGridView(this);
   grid_->setModel(model_);
+  // The model changes its rows only by a reset.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitted_widths_.clear(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(grid_);
@@ -62,7 +64,16 @@ void ChatPage::BuildChatGrid() {
     model_->SetRows({});
   }
   copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);
-  grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
+  const QFont font = grid_->font();
+  if (!fitted_widths_.empty() && font == fitted_font_ && grid_->style() == fitted_style_) {
+    for (int col = 0; col < static_cast<int>(fitted_widths_.size()); ++col) {
+      grid_->setColumnWidth(col, fitted_widths_[static_cast<std::size_t>(col)]);
+    }
+    return;
+  }
+  fitted_widths_ = grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
+  fitted_font_ = font;
+  fitted_style_ = grid_->style();
 }
 
 void ChatPage::CopySelectedRows() {

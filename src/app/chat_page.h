@@ -2,12 +2,16 @@
 // page is shown, and its copy menu.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
+
+#include <vector>
 
 #include "app/app_state.h"
 
 class QAction;
 class QMenu;
+class QStyle;
 
 namespace vigilog::app {
 
@@ -48,6 +52,12 @@ class ChatPage : public QWidget {
   RowGridView* grid_;
   QMenu* menu_;
   QAction* copy_action_;
+  // Column widths fitted to the current rows in `fitted_font_` and
+  // `fitted_style_`; empty once the model is reset. Showing the page again
+  // re-applies them instead of measuring every row anew.
+  std::vector<int> fitted_widths_;
+  QFont fitted_font_;
+  const QStyle* fitted_style_ = nullptr;
 };
 
 }  // namespace vigilog::app

@@ -62,32 +62,44 @@ std::vector<int> RowGridView::SelectedRows() const {
   return rows;
 }
 
-void RowGridView::FitColumns(const CellLength& length_of) {
-  if (!model()) return;
+std::vector<int> RowGridView::FitColumns(const CellLength& length_of) {
+  std::vector<int> widths;
+  if (!model()) return widths;
   constexpr std::size_t kMeasured = 64;
   const int rows = model()->rowCount();
+  const int columns = model()->columnCount();
   const QFontMetrics fm(font());
   // The delegate pads text by the style's focus-frame margin on each side.
   const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  for (int col = 0; col < model()->columnCount(); ++col) {
-    std::vector<std::pair<std::size_t, int>> longest;  // (length, row), a min-heap
-    for (int row = 0; row < rows; ++row) {
+  // One min-heap of (length, row) per column. Rows are walked in the outer
+  // loop, the order the cells are stored in; each column still sees its rows
+  // in ascending order, so ties keep the same (earliest) rows.
+  using Longest = std::vector<std::pair<std::size_t, int>>;
+  std::vector<Longest> longest(static_cast<std::size_t>(std::max(columns, 0)));
+  for (Longest& heap : longest) heap.reserve(kMeasured);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      Longest& heap = longest[static_cast<std::size_t>(col)];
       const std::size_t len = length_of(row, col);
-      if (longest.size() < kMeasured) {
-        longest.emplace_back(len, row);
-        std::push_heap(longest.begin(), longest.end(), std::greater<>());
-      } else if (len > longest.front().first) {
-        std::pop_heap(longest.begin(), longest.end(), std::greater<>());
-        longest.back() = {len, row};
-        std::push_heap(longest.begin(), longest.end(), std::greater<>());
+      if (heap.size() < kMeasured) {
+        heap.emplace_back(len, row);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+      } else if (len > heap.front().first) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        heap.back() = {len, row};
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
       }
     }
+  }
+  for (int col = 0; col < columns; ++col) {
     int widest = 0;
-    for (const auto& [len, row] : longest) {
+    for (const auto& [len, row] : longest[static_cast<std::size_t>(col)]) {
       widest = std::max(widest, fm.horizontalAdvance(model()->index(row, col).data().toString()));
     }
-    setColumnWidth(col, std::max(1, widest + padding - 2));
+    widths.push_back(std::max(1, widest + padding - 2));
+    setColumnWidth(col, widths.back());
   }
+  return widths;
 }
 
 void RowGridView::mousePressEvent(QMouseEvent* event) {

@@ -23,9 +23,10 @@ class RowGridView : public QTableView {
   std::vector<int> SelectedRows() const;
   // Sizes every column to its widest text, less 2 pixels. `length_of` (bytes
   // of a cell's text) picks the few longest cells of each column for measuring,
-  // so that a table of millions of cells fits in one cheap pass.
+  // so that a table of millions of cells fits in one cheap pass. Returns the
+  // widths set, column by column.
   using CellLength = std::function<std::size_t(int row, int col)>;
-  void FitColumns(const CellLength& length_of);
+  std::vector<int> FitColumns(const CellLength& length_of);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -26,6 +26,7 @@ class ChatPageTest : public QObject {
   void CopiesSelectedRowsInTheGridFormat();
   void RightClickSelectsTheRowUnderThePointer();
   void ColumnsFitTheirWidestText();
+  void ShowingAgainRestoresTheFittedWidths();
 
  private:
   void Load(std::vector<std::string> lines);
@@ -164,6 +165,27 @@ void ChatPageTest::ColumnsFitTheirWidestText() {
   QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
   QVERIFY(grid->verticalHeader()->isHidden());
   QVERIFY(grid->horizontalHeader()->isHidden());
+}
+
+void ChatPageTest::ShowingAgainRestoresTheFittedWidths() {
+  Load({"~ Чат: R : x", "~ Чат: A_much_longer_nick : a longer message"});
+  page_->show();
+  RowGridView* grid = page_->grid();
+  const int speaker = grid->columnWidth(0);
+  const int message = grid->columnWidth(1);
+  grid->setColumnWidth(0, 3);  // dragged by hand
+  grid->setColumnWidth(1, 700);
+  page_->hide();
+  page_->show();
+  QCOMPARE(grid->columnWidth(0), speaker);
+  QCOMPARE(grid->columnWidth(1), message);
+  // A new build measures its own rows.
+  Load({"~ Чат: A_much_longer_nick_still_longer : m"});
+  page_->hide();
+  page_->OnLogCleared();
+  page_->show();
+  QVERIFY(grid->columnWidth(0) > speaker);
+  QVERIFY(grid->columnWidth(1) < message);
 }
 
 QTEST_MAIN(ChatPageTest)
