@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{4} << 20;
 
-bool HasPrefix(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
-}
-
 std::size_t MarkLength(LogEncoding e) {
   switch (e) {
     case LogEncoding::kUtf8Bom:
@@ -335,9 +331,9 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
 }  // namespace
 
 LogEncoding DetectEncoding(std::string_view bytes) {
-  if (HasPrefix(bytes, "\xEF\xBB\xBF")) return LogEncoding::kUtf8Bom;
-  if (HasPrefix(bytes, "\xFF\xFE")) return LogEncoding::kUtf16Le;
-  if (HasPrefix(bytes, "\xFE\xFF")) return LogEncoding::kUtf16Be;
+  if (bytes.starts_with("\xEF\xBB\xBF")) return LogEncoding::kUtf8Bom;
+  if (bytes.starts_with("\xFF\xFE")) return LogEncoding::kUtf16Le;
+  if (bytes.starts_with("\xFE\xFF")) return LogEncoding::kUtf16Be;
   Utf8Validator v;
   v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return v.Finish() && v.non_ascii() ? LogEncoding::kUtf8

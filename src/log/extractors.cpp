@@ -25,6 +25,7 @@
 #include <cstddef>
 
 #include "log/pattern.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
@@ -36,10 +37,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool Contains(std::string_view s, std::string_view token) {
-  return s.find(token) != kNone;
-}
 
 bool BlankAt(std::string_view s, Size i) { return i < s.size() && IsBlank(s[i]); }
 bool WordAt(std::string_view s, Size i) { return i < s.size() && !IsBlank(s[i]); }
@@ -326,7 +323,8 @@ std::string_view ExtractHitImpulse(std::string_view line) {
 
 bool IsCompositeShot(std::string_view hit_power, std::string_view weapon,
                      bool hlsostav) {
-  if (!hlsostav) return false;
+  // Only a text with "+" can be a composite cartridge.
+  if (!hlsostav || !Contains(hit_power, "+")) return false;
   const std::string_view parts = CompositeCount(hit_power);
   if (parts.empty()) return false;
   // "at least 2": skip leading zeros; any number of two or more digits is big

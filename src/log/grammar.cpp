@@ -2,36 +2,29 @@
 
 #include "log/pattern.h"
 #include "log/token_scan.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool Contains(std::string_view s, std::string_view token) {
-  return s.find(token) != std::string_view::npos;
-}
 
 // Whether the one-character marker at the start of `line` stands where a
 // nick must stand, so that it is the nick and stays.
 bool MarkerIsNick(std::string_view line, bool hit_line) {
   const std::string_view rest = line.substr(2);
   if (hit_line) {
-    return StartsWith(rest, "[mp_wpn_") || StartsWith(rest, "[grenade_") ||
-           StartsWith(rest, "[level_prefix") || StartsWith(rest, "[mp_actor");
+    return rest.starts_with("[mp_wpn_") || rest.starts_with("[grenade_") ||
+           rest.starts_with("[level_prefix") || rest.starts_with("[mp_actor");
   }
-  return StartsWith(rest, "killed by");
+  return rest.starts_with("killed by");
 }
 
 }  // namespace
 
 std::string_view StripConsoleMarkers(std::string_view line, bool hit_line) {
-  if (StartsWith(line, "# srv: # ")) line.remove_prefix(9);
-  if (StartsWith(line, "# srv: = ")) line.remove_prefix(9);
+  if (line.starts_with("# srv: # ")) line.remove_prefix(9);
+  if (line.starts_with("# srv: = ")) line.remove_prefix(9);
   for (const std::string_view marker : {"& ", "# ", "= ", "- "}) {
-    if (StartsWith(line, marker) && !MarkerIsNick(line, hit_line))
+    if (line.starts_with(marker) && !MarkerIsNick(line, hit_line))
       line.remove_prefix(2);
   }
   return line;

@@ -10,13 +10,10 @@
 #include "players/identity_matches.h"
 #include "players/player_index.h"
 #include "players/whole_value.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
-
-bool Contains(std::string_view s, std::string_view part) {
-  return s.find(part) != std::string_view::npos;
-}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

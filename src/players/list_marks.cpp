@@ -18,10 +18,6 @@ constexpr std::string_view kHims = "hims=";
 constexpr std::string_view kKiller = "killer=";
 constexpr std::string_view kKilled = "killed=";
 
-bool StartsWith(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
 // Steps 1 to 3 of the drawing: selection, blocked entry, header entry.
 ListEntryLook BaseLook(std::string_view entry, int index,
                        std::string_view first_entry, bool selected) {
@@ -63,13 +59,13 @@ SuspectMarkCounts::SuspectMarkCounts(const std::vector<std::string>& marks) {
 
 void SuspectMarkCounts::Add(std::string_view mark) {
   ++lines_;
-  if (StartsWith(mark, kHims)) {
+  if (mark.starts_with(kHims)) {
     Entry& e = by_nick_[std::string(mark.substr(kHims.size()))];
     ++e.hims;
     e.last_hims = lines_;
-  } else if (StartsWith(mark, kKiller)) {
+  } else if (mark.starts_with(kKiller)) {
     by_nick_[std::string(mark.substr(kKiller.size()))].last_killer = lines_;
-  } else if (StartsWith(mark, kKilled)) {
+  } else if (mark.starts_with(kKilled)) {
     by_nick_[std::string(mark.substr(kKilled.size()))].last_killed = lines_;
   }
 }

@@ -11,6 +11,7 @@
 #include "settings/hims.h"
 #include "tables/ini_file.h"
 #include "text/decimal.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
@@ -107,8 +108,7 @@ void WriteOptionKeys(IniDocument& doc, const Options& o) {
 std::optional<long long> ParseIniInteger(std::string_view text) {
   // Windows' integer reading through the INI object: optional sign, then
   // decimal digits or a "0x"/"0X"/"$" hexadecimal number of 32 bits.
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

@@ -38,10 +38,6 @@ struct RowContext {
   Ink composite_ink;
 };
 
-bool Contains(std::string_view text, char c) {
-  return text.find(c) != std::string_view::npos;
-}
-
 Colour BaseColour(CellSource source) {
   switch (source) {
     case CellSource::kKiller:
@@ -92,12 +88,10 @@ void FillRow(FragTable& frag, std::size_t r, const RowSource& source,
     cell.fg = ctx.base_inks[c];
     cell.bg = kDefaultInk;
   }
-  if (layout.composite_test && ctx.options.hlsostav) {
+  if (layout.composite_test) {
     FragCell& hit_power = frag.at(r, layout.hit_power_column);
-    // Only a text with "+" can be a composite cartridge.
-    if (Contains(hit_power.text(), '+') &&
-        IsCompositeShot(hit_power.text(), frag.text(r, layout.weapon_column),
-                        true))
+    if (IsCompositeShot(hit_power.text(), frag.text(r, layout.weapon_column),
+                        ctx.options.hlsostav))
       hit_power.fg = ctx.composite_ink;
   }
   if (ctx.map != nullptr)
@@ -124,14 +118,15 @@ std::vector<RowSource> SelectRows(const ParsedLog& log, std::string_view nick,
       if (killer == nick) rows.push_back({line, {}, killer});
       continue;
     }
-    const auto who = shots::MatchVictimKillerFrom(line);
-    if (!who) continue;
-    const bool is_killer = who->killer == nick;
-    const bool is_victim = who->victim == nick;
+    // Both are non-empty whenever the selection pattern matches.
+    const KillParticipants who = ExtractVictimKillerFrom(line);
+    if (who.victim.empty()) continue;
+    const bool is_killer = who.killer == nick;
+    const bool is_victim = who.victim == nick;
     const bool take = mode == FragMode::kKiller   ? is_killer
                       : mode == FragMode::kKilled ? is_victim
                                                   : (is_killer || is_victim);
-    if (take) rows.push_back({line, who->victim, who->killer});
+    if (take) rows.push_back({line, who.victim, who.killer});
   }
   return rows;
 }

@@ -15,15 +15,12 @@
 #include "shots/shot_patterns.h"
 #include "shots/shot_rules.h"
 #include "text/decimal.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
 
 constexpr std::size_t kStopCheckLines = 256;
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
 
 struct Start {
   ScanStatus status = ScanStatus::kCompleted;

@@ -13,12 +13,6 @@
 
 namespace vigilog::shots {
 
-// The text EffectiveLimit reads a number from: what follows the first ";"
-// (the second number of "a; b"), without blanks, or the whole text. Its
-// emptiness is the row assessment's "unknown ammunition" and the scan's
-// "no limit".
-std::string_view ReduceLimitText(std::string_view limit);
-
 struct PairLimits {
   std::string hit_power;  // the texts as the table holds them
   std::string hit_impulse;

@@ -6,15 +6,12 @@
 
 #include "shots/frag_layout.h"
 #include "shots/shot_patterns.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
 
 constexpr std::string_view kNoData = "нет данных";
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
 
 }  // namespace
 

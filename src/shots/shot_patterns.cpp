@@ -2,7 +2,6 @@
 // through the log grammar's Pattern (same "\s", byte-wise matching).
 #include "shots/shot_patterns.h"
 
-#include "log/extractors.h"
 #include "log/pattern.h"
 
 namespace vigilog::shots {
@@ -11,13 +10,6 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-std::optional<Participants> MatchVictimKillerFrom(std::string_view line) {
-  // Both are non-empty whenever the pattern matches.
-  const KillParticipants who = ExtractVictimKillerFrom(line);
-  if (who.victim.empty()) return std::nullopt;
-  return Participants{who.victim, who.killer};
-}
 
 std::string_view StripLevelPrefix(std::string_view weapon) {
   if (weapon.find("level_prefix_") == std::string_view::npos) return weapon;

@@ -5,22 +5,15 @@
 
 #include "shots/shot_patterns.h"
 #include "text/decimal.h"
+#include "text/strings.h"
 
 namespace vigilog::shots {
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string_view DropLabel(std::string_view cell,
                            std::initializer_list<std::string_view> labels) {
   for (std::string_view label : labels)
-    if (StartsWith(cell, label)) return cell.substr(label.size());
+    if (cell.starts_with(label)) return cell.substr(label.size());
   return cell;
 }
 
@@ -45,19 +38,6 @@ bool InHitImpulseList(std::string_view list, std::string_view value) {
     if (at == 0 || list[at - 1] == ' ' || list[at - 1] == ';') return true;
   }
   return false;
-}
-
-std::string_view ReduceLimitText(std::string_view limit) {
-  // As EffectiveLimit reads it: the text after the first ";" without its
-  // blanks, so "0.5;1.55" (typed without the space) still has a limit.
-  if (const std::size_t semicolon = limit.find(';');
-      semicolon != std::string_view::npos)
-    limit.remove_prefix(semicolon + 1);
-  while (!limit.empty() && (limit.front() == ' ' || limit.front() == '\t'))
-    limit.remove_prefix(1);
-  while (!limit.empty() && (limit.back() == ' ' || limit.back() == '\t'))
-    limit.remove_suffix(1);
-  return limit;
 }
 
 std::optional<double> HitPowerCellValue(std::string_view cell) {
@@ -155,8 +135,10 @@ void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
     return f;
   };
 
+  // Only whether more than maxhim rows are listed matters: counting stops
+  // there.
   std::size_t count = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
+  for (std::size_t r = 0; r < rows && !(static_cast<double>(count) > options.maxhim); ++r) {
     const RowFacts f = facts_of(r);
     if (f.considered && f.listed && !f.knife_exception) ++count;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "text/cp1251.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -33,7 +27,7 @@ std::string PathText(const fs::path& p) {
 // A value as a read returns it: trimmed, one pair of equal quotes dropped,
 // cut to kIniMaxValueChars UTF-16 units (never inside a character).
 std::string ReadValue(std::string_view raw_value) {
-  std::string_view v = Trim(raw_value);
+  std::string_view v = TrimBlanks(raw_value);
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
@@ -59,19 +53,19 @@ struct LineInfo {
 
 LineInfo Classify(std::string_view text) {
   LineInfo info;
-  std::string_view t = Trim(text);
+  std::string_view t = TrimBlanks(text);
   if (t.empty() || t.front() == ';') return info;
   if (t.front() == '[') {
     t.remove_prefix(1);
     const std::size_t close = t.find(']');
     info.kind = LineInfo::kSection;
-    info.name = Trim(close == std::string_view::npos ? t : t.substr(0, close));
+    info.name = TrimBlanks(close == std::string_view::npos ? t : t.substr(0, close));
     return info;
   }
   const std::size_t eq = t.find('=');
   if (eq == std::string_view::npos) return info;
   info.kind = LineInfo::kKey;
-  info.name = Trim(t.substr(0, eq));
+  info.name = TrimBlanks(t.substr(0, eq));
   info.value = t.substr(eq + 1);
   return info;
 }
@@ -295,8 +289,8 @@ void IniDocument::SwitchToUtf16() {
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  section = Trim(section);
-  key = Trim(key);
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   if (section.empty() || key.empty()) return false;
   // A name that a read could never find again (a "]" in a section name, an
   // "=" in a key or a key that reads as a section or comment, a line break
@@ -335,12 +329,12 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       if (key_line == std::string::npos && equal(info.name, key)) {
         key_line = i;
         key_spelling = std::string(info.name);
-        old_value = std::string(Trim(info.value));
+        old_value = std::string(TrimBlanks(info.value));
       }
     }
   }
 
-  if (key_line != std::string::npos && old_value == Trim(value)) return false;
+  if (key_line != std::string::npos && old_value == TrimBlanks(value)) return false;
 
   const std::string written_key = key_line != std::string::npos ? key_spelling : std::string(key);
   const std::string entry = written_key + "=" + std::string(value);

@@ -6,6 +6,7 @@
 
 #include "tables/ini_file.h"
 #include "text/decimal.h"
+#include "text/strings.h"
 
 namespace vigilog {
 namespace {
@@ -106,16 +107,20 @@ void SaveWeaponTables(const fs::path& config_dir, const WeaponTables& tables) {
   for (Edition e : kTableOrder) SaveWeaponTable(config_dir / TableFileName(e), e, tables[e]);
 }
 
-std::optional<double> EffectiveLimit(std::string_view limit_text) {
+std::string_view ReduceLimitText(std::string_view limit_text) {
   // Only the second number of "a; b" counts. The blanks after the ";" are
   // skipped rather than exactly one character, so that "0.5;1.55" (typed
   // without the space) means 1.55 and not ".55".
   if (const std::size_t semi = limit_text.find(';'); semi != std::string_view::npos) {
     limit_text.remove_prefix(semi + 1);
   }
+  return TrimBlanks(limit_text);
+}
+
+std::optional<double> EffectiveLimit(std::string_view limit_text) {
   // "." or "," as the point; a second point (or any other junk) is no number,
   // and neither is "inf" or "nan", which would make every comparison fail.
-  const std::optional<double> value = ParseDecimal(limit_text);
+  const std::optional<double> value = ParseDecimal(ReduceLimitText(limit_text));
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }

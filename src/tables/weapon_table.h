@@ -85,8 +85,14 @@ class WeaponTableFile {
   virtual std::string WeaponTitle(std::string_view weapon) const = 0;
 };
 
-// The reduction every consumer applies before comparing: the second number of
-// "a; b", "," or "." as the point. nullopt when the text is no number.
+// The text a limit is read from: what follows the first ";" (the second
+// number of "a; b"), without blanks, or the whole text. Its emptiness is the
+// row assessment's "unknown ammunition" and the scan's "no limit".
+std::string_view ReduceLimitText(std::string_view limit_text);
+
+// The reduction every consumer applies before comparing: the number of
+// ReduceLimitText, "," or "." as the point. nullopt when the text is no
+// number.
 std::optional<double> EffectiveLimit(std::string_view limit_text);
 
 }  // namespace vigilog

@@ -3,11 +3,12 @@
 #include <charconv>
 #include <string>
 
+#include "text/strings.h"
+
 namespace vigilog {
 
 std::optional<double> ParseDecimal(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = TrimBlanks(text);
   if (text.empty() || text.size() > 64) return std::nullopt;
   char buf[64];
   std::size_t n = 0;

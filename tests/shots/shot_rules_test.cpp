@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log/extractors.h"
 #include "shots/frag_layout.h"
 #include "shots/shot_patterns.h"
 
@@ -71,14 +72,13 @@ TEST(ShotPatterns, FirstDecimalAndLevelPrefix) {
   EXPECT_EQ(StripLevelPrefix("[level_prefix_mp_wpn_ak74u]"), "mp_wpn_ak74u");
   EXPECT_EQ(StripLevelPrefix("level_prefix_MP_wpn_x"), "level_prefix_MP_wpn_x");
   EXPECT_EQ(StripLevelPrefix("mp_wpn_abc"), "mp_wpn_abc");
-  const auto who =
-      MatchVictimKillerFrom("- killed by & from mp_wpn_abc HIT=1.0");
-  ASSERT_TRUE(who.has_value());
-  EXPECT_EQ(who->victim, "-");
-  EXPECT_EQ(who->killer, "&");
-  EXPECT_FALSE(
-      MatchVictimKillerFrom("Raven killed by Wolf [mp_wpn_abc] HIT=1.0")
-          .has_value());
+  const KillParticipants who =
+      ExtractVictimKillerFrom("- killed by & from mp_wpn_abc HIT=1.0");
+  EXPECT_EQ(who.victim, "-");
+  EXPECT_EQ(who.killer, "&");
+  EXPECT_TRUE(
+      ExtractVictimKillerFrom("Raven killed by Wolf [mp_wpn_abc] HIT=1.0")
+          .victim.empty());
 }
 
 }  // namespace
