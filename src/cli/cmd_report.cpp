@@ -59,7 +59,7 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       // all-players entry empties it.
       ReportContent content{args->nick, &table, {}};
       if (args->nick != kAllPlayers)
-        content.player_data = BuildDossier(log, args->nick).identity_text;
+        content.player_data = IdentityText(log, args->nick);
 
       std::string written;
       std::string error;

@@ -146,10 +146,27 @@ std::string FromFirst(std::string_view line, std::string_view marker) {
   return std::string(p == std::string_view::npos ? line : line.substr(p));
 }
 
-bool NamesPlayer(std::string_view line, std::string_view nick) {
-  std::string a = "name: " + std::string(nick) + "),";
-  std::string b = "name : " + std::string(nick) + "),";
-  return Contains(line, a) || Contains(line, b);
+// Whether a session line names the player: "name: " or "name : " + nick +
+// "),". The two texts are made once per walk.
+class NamesPlayer {
+ public:
+  explicit NamesPlayer(std::string_view nick)
+      : a_("name: " + std::string(nick) + "),"),
+        b_("name : " + std::string(nick) + "),") {}
+  bool operator()(std::string_view line) const {
+    return Contains(line, a_) || Contains(line, b_);
+  }
+
+ private:
+  std::string a_, b_;
+};
+
+void AddNamedSessionLines(const ParsedLog& log, std::string_view nick,
+                          std::vector<std::string>& text) {
+  const NamesPlayer names_player(nick);
+  for (std::string_view line : log.session_lines) {
+    if (names_player(line)) text.push_back(FromFirst(line, "("));
+  }
 }
 
 void AddBanLines(const ParsedLog& log, std::string_view nick,
@@ -164,6 +181,13 @@ void AddBanLines(const ParsedLog& log, std::string_view nick,
       text.push_back(FromFirst(line, "Client"));
     }
   }
+}
+
+// What the identity text says when it found no line.
+void FinishIdentityText(const ParsedLog& log, std::vector<std::string>& text) {
+  if (text.empty())
+    text.emplace_back(log.signed_log ? kSignedNoData : kNotInListPlayers);
+  if (log.session_lines.empty()) text = {std::string(kNoListPlayers)};
 }
 
 // Everything but the parts that differ between the walk and the index.
@@ -208,16 +232,20 @@ PlayerDossier Assemble(const ParsedLog& log, std::string_view nick, Parts& p) {
     d.suicides = std::to_string(p.special.suicide);
   }
   d.identity_text = std::move(p.identity_text);
-  if (d.identity_text.empty()) {
-    d.identity_text.emplace_back(log.signed_log ? kSignedNoData
-                                                : kNotInListPlayers);
-  }
-  if (log.session_lines.empty())
-    d.identity_text = {std::string(kNoListPlayers)};
+  FinishIdentityText(log, d.identity_text);
   return d;
 }
 
 }  // namespace
+
+std::vector<std::string> IdentityText(const ParsedLog& log,
+                                      std::string_view nick) {
+  std::vector<std::string> text;
+  AddNamedSessionLines(log, nick, text);
+  AddBanLines(log, nick, text);
+  FinishIdentityText(log, text);
+  return text;
+}
 
 PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick) {
   Parts p;
@@ -227,10 +255,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick) {
   p.kills = WalkKillLines(log, nick);
   for (std::string_view line : log.special_kill_lines)
     p.special.Read(line, nick);
-  for (std::string_view line : log.session_lines) {
-    if (NamesPlayer(line, nick))
-      p.identity_text.push_back(FromFirst(line, "("));
-  }
+  AddNamedSessionLines(log, nick, p.identity_text);
   AddBanLines(log, nick, p.identity_text);
   PlayerDossier d = Assemble(log, nick, p);
   d.matches = FindIdentityMatches(log, nick, d.hashes, d.ips);
@@ -269,10 +294,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
     for (std::uint32_t i : *named)
       p.identity_text.push_back(FromFirst(log.session_lines[i], "("));
   } else {
-    for (std::string_view line : log.session_lines) {
-      if (NamesPlayer(line, nick))
-        p.identity_text.push_back(FromFirst(line, "("));
-    }
+    AddNamedSessionLines(log, nick, p.identity_text);
   }
   AddBanLines(log, nick, p.identity_text);
   PlayerDossier d = Assemble(log, nick, p);

@@ -43,6 +43,11 @@ struct PlayerDossier {
   std::vector<std::string> matches;  // FindIdentityMatches, sorted
 };
 
+// The dossier's identity text alone (what the player-data boxes and the
+// reports show), by walking the session and ban lines.
+std::vector<std::string> IdentityText(const ParsedLog& log,
+                                      std::string_view nick);
+
 // The dossier by walking every store of `log` once.
 PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick);
 

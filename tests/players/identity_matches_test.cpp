@@ -180,6 +180,7 @@ TEST(PlayerIndexTest, AgreesWithTheWalkOnRandomStores) {
       ASSERT_EQ(w.hash, x.hash) << n;
       ASSERT_EQ(w.ping, x.ping) << n;
       ASSERT_EQ(w.identity_text, x.identity_text) << n;
+      ASSERT_EQ(IdentityText(log, n), w.identity_text) << n;  // the reports' text
       ASSERT_EQ(w.matches, x.matches) << n;
       // Short values leave the index for a walk; the answers still agree.
       for (const auto& v : values) {
