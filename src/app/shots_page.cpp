@@ -409,29 +409,35 @@ void ShotsPage::ApplyFragButtons(const FragButtons& buttons) {
   all_->setEnabled(buttons.all);
 }
 
-void ShotsPage::ListNameClick() {
+bool ShotsPage::ListNameClick() {
   ClearIdentityText();
   if (peers_->dossier) peers_->dossier->ClearIdentityText();
   const std::optional<std::string> entry = ListNameSelected();
-  if (!entry) return;
+  if (!entry) return false;
   const int row = ListNameSelectedRow();
   if (row == 0 && *entry == kAllPlayers) {
     if (AllPlayersDisablesSave(bar_.SignatureConfirmed())) save_->setEnabled(false);
     ApplyFragButtons(AllPlayersButtons(state_.log.kill_format));
-    return;
+    return false;
   }
   ApplyFragButtons(FragButtonRule(state_.log.kill_format));
   if (const auto row2 = ListName2IndexOf(row); row2 && peers_->dossier) {
     peers_->dossier->SelectListName2Quietly(*row2);
   }
+  bool built = true;
   if (killer_->isEnabled() && killer_->isChecked()) {
     KillerFrags();
   } else if (killed_->isEnabled() && killed_->isChecked()) {
     KilledFrags();
   } else if (all_->isEnabled() && all_->isChecked()) {
     AllFrags();
+  } else {
+    built = false;
   }
   if (peers_->dossier) peers_->dossier->ListName2Click();
+  // The dossier selects its own player in ListName again; the table built
+  // above is the one of the selection only when that is still the same nick.
+  return built && ListNameSelected() == state_.frag_table_nick;
 }
 
 void ShotsPage::KillerFrags() {
@@ -494,8 +500,8 @@ void ShotsPage::SetFragRow(int row) {
 bool ShotsPage::AllPlayersSelected() const { return ListNameSelectedRow() <= 0; }
 
 void ShotsPage::ReselectAndRebuild() {
-  ListNameClick();
-  BuildFragTable(state_.frag_mode);
+  // A table ListNameClick built is already the one of the current FragMode.
+  if (!ListNameClick()) BuildFragTable(state_.frag_mode);
 }
 
 // ---- The player-data box ----

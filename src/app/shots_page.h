@@ -67,8 +67,9 @@ class ShotsPage : public QWidget {
   void KillerFrags();
   void KilledFrags();
   void AllFrags();
-  // ListNameClick.
-  void ListNameClick();
+  // ListNameClick. True when it built the FragTable of the entry it leaves
+  // selected.
+  bool ListNameClick();
   // The frag-button rule's result on the three mode buttons.
   void ApplyFragButtons(const FragButtons& buttons);
   // Selects entry `row` of ListName (-1: none) without running its handler.

@@ -67,6 +67,7 @@ class ShotsPageTest : public QObject {
   void MouseClicksRunTheHandlers();
   void ListName2ClickKeepsTheListsInStep();
   void DoubleClickBuildsKillerFrags();
+  void ReselectAndRebuildBuildsTheTableOnce();
   void MatchListJumpsToTheMatchedNick();
   void GridShowsTheCoreTable();
   void HintOfTheRowUnderThePointer();
@@ -226,6 +227,35 @@ void ShotsPageTest::DoubleClickBuildsKillerFrags() {
   QCOMPARE(state_->frag_mode, FragMode::kKiller);
   QCOMPARE(state_->frag_table_nick, std::string("Bob"));
   QCOMPARE(shots_->model()->rowCount(), 1);
+}
+
+void ShotsPageTest::ReselectAndRebuildBuildsTheTableOnce() {
+  QVERIFY(Load(kSmallLog));
+  SelectListName("Raven");
+  shots_->killed_action()->trigger();
+  const int row = shots_->list_name()->currentRow();
+  QSignalSpy resets(shots_->model(), &QAbstractItemModel::modelReset);
+  shots_->ReselectAndRebuild();
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(state_->frag_mode, FragMode::kKilled);
+  QVERIFY(shots_->killed_action()->isChecked());
+  QCOMPARE(state_->frag_table_nick, std::string("Raven"));
+  QCOMPARE(state_->dossier_nick, std::string("Raven"));
+  QCOMPARE(shots_->list_name()->currentRow(), row);
+  TableStore store(state_->config_dir);
+  const FragTable expected =
+      BuildFragTable(state_->log, "Raven", FragMode::kKilled, state_->options, store.Get(Edition::kCS).get());
+  QCOMPARE(shots_->model()->rowCount(), static_cast<int>(expected.rows()));
+  for (int r = 0; r < shots_->model()->rowCount(); ++r) {
+    QCOMPARE(shots_->model()->index(r, 0).data().toString().toStdString(), std::string(expected.text(r, 0)));
+  }
+  // The header entry builds nothing itself: the table of the current mode is built after it.
+  shots_->list_name()->setCurrentRow(0);
+  resets.clear();
+  shots_->ReselectAndRebuild();
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(state_->frag_table_nick, std::string("---- ВСЕ ИГРОКИ ----"));
+  QCOMPARE(shots_->model()->rowCount(), 4);
 }
 
 void ShotsPageTest::MatchListJumpsToTheMatchedNick() {
