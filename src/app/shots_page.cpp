@@ -38,6 +38,7 @@
 #include "output/copy_texts.h"
 #include "output/report_writers.h"
 #include "output/screenshot_rules.h"
+#include "platform/process.h"
 #include "shots/build_frag_table.h"
 #include "shots/row_hint.h"
 #include "signing/signature_jobs.h"
@@ -377,8 +378,7 @@ SignatureJobHooks ShotsPage::SignatureHooks() {
 void ShotsPage::StartVerification() {
   VerificationInput input;
   input.generation = state_.generation;
-  input.current_log_path = std::filesystem::path(std::u8string(
-      state_.log.current_log_path.begin(), state_.log.current_log_path.end()));
+  input.current_log_path = PathFromUtf8(state_.log.current_log_path);
   input.signature_date = state_.log.signature_date;
   verification_job_ = vigilog::StartVerification(std::move(input), SignatureHooks());
 }
@@ -468,7 +468,6 @@ void ShotsPage::BuildFragTable(FragMode mode) {
   const std::shared_ptr<const WeaponTableFile> table = TableOfLog();
   auto built = std::make_shared<FragTable>(
       vigilog::BuildFragTable(state_.log, *nick, mode, state_.options, table.get()));
-  if (!built->buffer) built->buffer = state_.log.buffer;
   table_ = std::move(built);
   model_->SetTable(table_);
   if (lines > 0) emit progressChanged(lines - 1, lines - 1, true);
@@ -566,10 +565,9 @@ void ShotsPage::SaveReport() {
   if (type == ReportType::kSignedLog) {
     SaveVerificatedInput input;
     input.generation = bar_.Generation();
-    input.current_log_path = std::filesystem::path(std::u8string(
-        state_.log.current_log_path.begin(), state_.log.current_log_path.end()));
+    input.current_log_path = PathFromUtf8(state_.log.current_log_path);
     input.selected_nick = state_.selected_nick;
-    input.target_path = std::filesystem::path(std::u8string(path.begin(), path.end()));
+    input.target_path = PathFromUtf8(path);
     input.status_before = bar_.State().status;
     input.date_before = bar_.State().date;
     ApplyBarUpdate(bar_.Generation(), BarUpdate{.progress_visible = true});
