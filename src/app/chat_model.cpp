@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include "app/qt_text.h"
+
 namespace vigilog::app {
 
 ChatModel::ChatModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -41,13 +43,12 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   if (role == Qt::DisplayRole) {
     if (state_ == State::kEmpty) return QString();
-    if (state_ == State::kNoMessages) return QString::fromUtf8(kChatEmpty.data(), kChatEmpty.size());
+    if (state_ == State::kNoMessages) return Qs(kChatEmpty);
     const ChatRow& r = rows_[static_cast<std::size_t>(index.row())];
-    const std::string& s = index.column() == 0 ? r.speaker : r.message;
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return Qs(index.column() == 0 ? r.speaker : r.message);
   }
   if (role == Qt::ForegroundRole && state_ == State::kMessages && index.column() == 0) {
-    return QBrush(QColor(Red(kChatSpeakerColour), Green(kChatSpeakerColour), Blue(kChatSpeakerColour)));
+    return QBrush(ToQColor(kChatSpeakerColour));
   }
   return {};
 }

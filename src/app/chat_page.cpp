@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/chat_model.h"
+#include "app/qt_text.h"
 #include "app/row_grid_view.h"
 #include "output/copy_texts.h"
 
@@ -85,7 +86,7 @@ void ChatPage::CopySelectedRows() {
   }
   if (rows.empty()) return;
   const std::string text = GridCopyText(rows);
-  QApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QApplication::clipboard()->setText(Qs(text));
 }
 
 }  // namespace vigilog::app

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "app/qt_text.h"
+
 namespace vigilog::app {
 
 ColourButton::ColourButton(QWidget* parent) : QToolButton(parent) {
@@ -21,7 +23,7 @@ void ColourButton::SetColour(Colour colour) {
 
 void ColourButton::Pick() {
   const QColor chosen = QColorDialog::getColor(
-      QColor(Red(colour_), Green(colour_), Blue(colour_)), this, QString());
+      ToQColor(colour_), this, QString());
   if (!chosen.isValid()) return;
   SetColour(Rgb(chosen.red(), chosen.green(), chosen.blue()));
   emit colourPicked(colour_);
@@ -32,7 +34,7 @@ void ColourButton::Repaint() {
   swatch.fill(Qt::transparent);
   QPainter painter(&swatch);
   painter.setPen(QColor(64, 64, 64));
-  painter.setBrush(QColor(Red(colour_), Green(colour_), Blue(colour_)));
+  painter.setBrush(ToQColor(colour_));
   painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
   painter.end();
   // A disabled picker shows its colour faded, as the style fades icons.

@@ -18,6 +18,7 @@
 #include "app/identity_box.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/qt_text.h"
 #include "app/shots_page.h"
 #include "output/copy_texts.h"
 #include "players/identity_matches.h"
@@ -25,8 +26,6 @@
 
 namespace vigilog::app {
 namespace {
-
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void ApplyMenuState(QAction* action, const MenuItemState& s) {
   action->setVisible(s.visible);

@@ -3,12 +3,9 @@
 #include <QBrush>
 #include <QColor>
 
+#include "app/qt_text.h"
+
 namespace vigilog::app {
-namespace {
-
-QColor ToQColor(Colour c) { return QColor(Red(c), Green(c), Blue(c)); }
-
-}  // namespace
 
 FragTableModel::FragTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -42,8 +39,7 @@ QVariant FragTableModel::data(const QModelIndex& index, int role) const {
   const auto col = static_cast<std::size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole: {
-      const std::string_view text = table_->text(row, col);
-      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      return Qs(table_->text(row, col));
     }
     case Qt::ForegroundRole:
       if (const Colour fg = table_->fg(row, col); fg != kDefaultColour) return QBrush(ToQColor(fg));

@@ -29,6 +29,7 @@
 #include "app/log_loader.h"
 #include "app/log_page.h"
 #include "app/options_panel.h"
+#include "app/qt_text.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
@@ -42,8 +43,6 @@ namespace {
 constexpr int kMinOuterWidth = 750;
 constexpr int kMinOuterHeight = 540;
 constexpr int kProgressRange = 1000;
-
-QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::filesystem::path FsPath(const QString& path) {
   return std::filesystem::path(path.toStdU16String());

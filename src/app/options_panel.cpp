@@ -16,6 +16,7 @@
 #include "app/colour_button.h"
 #include "app/hims_edit.h"
 #include "app/path_field.h"
+#include "app/qt_text.h"
 #include "app/task_dialog.h"
 
 namespace vigilog::app {
@@ -27,8 +28,6 @@ QGroupBox* Group(const QString& caption, QLayout* layout) {
   box->setLayout(layout);
   return box;
 }
-
-QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

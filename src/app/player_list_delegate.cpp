@@ -4,12 +4,9 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "app/qt_text.h"
+
 namespace vigilog::app {
-namespace {
-
-QColor ToQColor(Colour c) { return QColor(Red(c), Green(c), Blue(c)); }
-
-}  // namespace
 
 const SuspectMarkCounts& SuspectMarkCache::Counts(const AppState& state) {
   const auto& marks = state.log.suspect_marks;

@@ -34,6 +34,7 @@
 #include "app/frag_table_model.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/qt_text.h"
 #include "app/verification_bar_widget.h"
 #include "output/copy_texts.h"
 #include "output/report_writers.h"
@@ -46,7 +47,6 @@
 namespace vigilog::app {
 namespace {
 
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString PathText(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
 
 QIcon CopyIcon(const QWidget* w) {

@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include "app/qt_text.h"
 #include "tables/table_editing.h"
 
 namespace vigilog::app {
 
 namespace {
-
-QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The in-place editor: every typed character goes through the store's key
 // filter; Enter moves the cursor instead of being typed.
@@ -108,7 +107,7 @@ TableEditor::TableEditor(Edition edition, QWidget* parent)
       auto* item = new QTableWidgetItem;
       const Colour bg = TableCellBackground(GridCell{r, c});
       if (bg != kDefaultColour)
-        item->setBackground(QColor(Red(bg), Green(bg), Blue(bg)));
+        item->setBackground(ToQColor(bg));
       // Black text whatever the desktop's theme: the cell colours are fixed.
       item->setForeground(Qt::black);
       setItem(r - 1, c - 1, item);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_text.h"
+
 namespace vigilog::app {
 namespace {
 
@@ -20,8 +22,6 @@ QLabel* Panel(QWidget* parent, int width) {
   label->setContentsMargins(2, 0, 2, 0);
   return label;
 }
-
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -65,10 +65,10 @@ VerificationBarWidget::VerificationBarWidget(QWidget* parent) : QWidget(parent) 
   setObjectName(QStringLiteral("VerificatorBar"));
   // The designed widths, or wider where this platform's font needs it.
   const QFontMetrics fm(font());
-  presence_ = Panel(this, std::max(140, fm.horizontalAdvance(QString::fromUtf8(kBarUnsigned.data(), kBarUnsigned.size())) + 10));
+  presence_ = Panel(this, std::max(140, fm.horizontalAdvance(Qs(kBarUnsigned)) + 10));
   image_ = Panel(this, 22);
   image_->setAlignment(Qt::AlignCenter);
-  status_ = Panel(this, std::max(150, fm.horizontalAdvance(QString::fromUtf8(kBarChecking.data(), kBarChecking.size())) + 10));
+  status_ = Panel(this, std::max(150, fm.horizontalAdvance(Qs(kBarChecking)) + 10));
   date_ = Panel(this, 0);
   date_->setMinimumWidth(1);
   auto* layout = new QHBoxLayout(this);
