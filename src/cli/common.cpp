@@ -46,7 +46,7 @@ class ProgressBar {
 }  // namespace
 
 std::filesystem::path ResolveConfigDir(const CommonOptions& common) {
-  return ConfigDir(std::filesystem::u8path(common.config_dir));
+  return ConfigDir(PathFromUtf8(common.config_dir));
 }
 
 std::shared_ptr<const WeaponTableFile> OpenWeaponTable(
@@ -77,7 +77,7 @@ std::optional<LoadResult> LoadLog(const std::string& path,
                                   const CommonOptions& common,
                                   const Options& options) {
   LoadRequest request;
-  request.path = std::filesystem::u8path(path);
+  request.path = PathFromUtf8(path);
   request.edition = {options.showgame, options.defsoc, options.defcs,
                      options.defcop};
   request.hlhit = options.hlhit;

@@ -19,6 +19,7 @@
 #include "log/name_set.h"
 #include "log/token_scan.h"
 #include "platform/memory_advice.h"
+#include "platform/paths.h"
 
 namespace vigilog {
 namespace {
@@ -177,11 +178,6 @@ void AppendTo(std::vector<T>& to, std::vector<T>& from) {
   std::vector<T>().swap(from);
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 // Where the second half starts: after the first line end at or past the middle.
 std::size_t SplitPoint(std::string_view text) {
   std::size_t i = text.size() / 2;
@@ -221,7 +217,7 @@ std::string EditionText(int game_build, bool by_hand) {
 }
 
 std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path) {
-  const std::string name = PathText(path.filename());
+  const std::string name = PathToUtf8(path.filename());
   const std::size_t dot = name.rfind('.');
   const std::string ext =
       dot == std::string::npos ? std::string() : name.substr(dot);
@@ -326,7 +322,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     text->line_starts = std::move(first.line_starts);
     text->line_lengths = std::move(first.line_lengths);
     ParsedLog& log = result.log;
-    log.current_log_path = PathText(request.path);
+    log.current_log_path = PathToUtf8(request.path);
     AppendTo(first.kill, second.kill);
     AppendTo(first.chat, second.chat);
     AppendTo(first.ban, second.ban);

@@ -9,6 +9,7 @@
 
 #include "output/report_name.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "players/whole_value.h"
 #include "text/cp1251.h"
 
@@ -48,10 +49,6 @@ Colour Resolved(Colour c, bool background) {
 
 void Row(const RowProgress& on_row, std::size_t row) {
   if (on_row) on_row(row);
-}
-
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace
@@ -253,13 +250,13 @@ std::string BuildRtfReport(const ReportContent& content,
 
 bool WriteHtmlReport(const std::string& path, const ReportContent& content,
                      std::string* error, const RowProgress& on_row) {
-  return ReplaceFileAtomically(PathOf(path), BuildHtmlReport(content, on_row),
+  return ReplaceFileAtomically(PathFromUtf8(path), BuildHtmlReport(content, on_row),
                                error);
 }
 
 bool WriteTextReport(const std::string& path, const ReportContent& content,
                      std::string* error, const RowProgress& on_row) {
-  return ReplaceFileAtomically(PathOf(path), BuildTextReport(content, on_row),
+  return ReplaceFileAtomically(PathFromUtf8(path), BuildTextReport(content, on_row),
                                error);
 }
 
@@ -268,7 +265,7 @@ bool WriteWordReport(const std::string& path, const ReportContent& content,
                      const RowProgress& on_row) {
   std::string doc_path = EnsureExtension(path, ".doc");
   if (written_path) *written_path = doc_path;
-  return ReplaceFileAtomically(PathOf(doc_path),
+  return ReplaceFileAtomically(PathFromUtf8(doc_path),
                                BuildRtfReport(content, on_row), error);
 }
 

@@ -2,16 +2,10 @@
 #include "output/screenshot_rules.h"
 
 #include "log/pattern.h"
+#include "platform/paths.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
-namespace {
-
-std::filesystem::path PathOf(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
 
 std::string ScreenshotFileName(std::string_view nick) {
   std::string name;
@@ -31,12 +25,12 @@ ScreenshotTarget ScreenshotTargetFor(const Options& options,
                                      std::string_view nick) {
   ScreenshotTarget t;
   if (options.scrtofold && !options.folderscr.empty()) {
-    t.folder = PathOf(options.folderscr);
+    t.folder = PathFromUtf8(options.folderscr);
     t.create_folder = true;
   } else {
-    t.folder = PathOf(log_path_utf8).parent_path();
+    t.folder = PathFromUtf8(log_path_utf8).parent_path();
   }
-  t.file = t.folder / PathOf(ScreenshotFileName(nick));
+  t.file = t.folder / PathFromUtf8(ScreenshotFileName(nick));
   return t;
 }
 

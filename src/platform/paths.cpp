@@ -29,6 +29,16 @@ constexpr const char* kAppFolder = "vigilog";
 
 fs::path ExecutableDir() { return RunningExecutablePath().parent_path(); }
 
+fs::path PathFromUtf8(std::string_view utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()),
+                                utf8.size()));
+}
+
+std::string PathToUtf8(const fs::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(reinterpret_cast<const char*>(s.data()), s.size());
+}
+
 bool IsWritableDir(const fs::path& dir) {
   std::error_code ec;
   if (dir.empty() || !fs::is_directory(dir, ec)) return false;

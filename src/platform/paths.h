@@ -3,11 +3,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace vigilog {
 
 // The folder of the running executable (empty when the platform will not say).
 std::filesystem::path ExecutableDir();
+
+// A path from UTF-8 text and back, the same on every platform.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
 
 // The folder that holds options.ini and the three weapon tables:
 // - `override_dir` when it is not empty (vigilog-cli --config-dir), used as is;

@@ -29,16 +29,6 @@ extern char** environ;
 
 namespace vigilog {
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(
-      reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string PathToUtf8(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
-
 std::string QuoteWindowsArgument(std::string_view argument) {
   // CommandLineToArgvW: inside quotes, 2n backslashes before a quote are n
   // backslashes and the quote ends the text; 2n+1 are n and a literal quote.
@@ -72,10 +62,6 @@ std::string ExecutableFileName(std::string_view name) {
 #endif
 }
 
-std::filesystem::path RunningExecutableDir() {
-  return RunningExecutablePath().parent_path();
-}
-
 namespace {
 
 bool IsRunnableFile(const std::filesystem::path& p) {
@@ -92,7 +78,7 @@ bool IsRunnableFile(const std::filesystem::path& p) {
 
 std::filesystem::path FindProgram(std::string_view name) {
   const std::filesystem::path file = PathFromUtf8(ExecutableFileName(name));
-  const std::filesystem::path self_dir = RunningExecutableDir();
+  const std::filesystem::path self_dir = ExecutableDir();
   if (!self_dir.empty() && IsRunnableFile(self_dir / file))
     return self_dir / file;
 

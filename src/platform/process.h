@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"  // PathFromUtf8, PathToUtf8
+
 namespace vigilog {
 
 struct ProcessSpec {
@@ -62,12 +64,8 @@ std::string SystemErrorText(int code);
 // FindProgram did not find.
 std::string ProgramNotFoundText();
 
-// The running executable and its folder (empty when the platform will not say).
+// The running executable (empty when the platform will not say); its folder
+// is ExecutableDir().
 std::filesystem::path RunningExecutablePath();
-std::filesystem::path RunningExecutableDir();
-
-// A path from UTF-8 text and back, the same on every platform.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string PathToUtf8(const std::filesystem::path& path);
 
 }  // namespace vigilog

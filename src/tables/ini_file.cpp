@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "text/cp1251.h"
 #include "text/strings.h"
 
@@ -18,11 +19,6 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string PathText(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
 
 // A value as a read returns it: trimmed, one pair of equal quotes dropped,
 // cut to kIniMaxValueChars UTF-16 units (never inside a character).
@@ -137,7 +133,7 @@ bool FitsCp1251(std::string_view utf8) {
 }  // namespace
 
 IniWriteError::IniWriteError(fs::path path, std::string reason)
-    : std::runtime_error("Unable to write to " + PathText(path)),
+    : std::runtime_error("Unable to write to " + PathToUtf8(path)),
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
