@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QIcon>
-#include <QMenu>
-#include <QStyle>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "app/chat_model.h"
+#include "app/copy_menu.h"
 #include "app/qt_text.h"
 #include "app/row_grid_view.h"
 #include "output/copy_texts.h"
@@ -25,16 +25,9 @@ ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(s
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(grid_);
 
-  menu_ = new QMenu(this);
-  copy_action_ = menu_->addAction(
-      QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileIcon)),
-      QStringLiteral("Копировать"));
+  std::tie(menu_, copy_action_) = AddCopyMenu(this, grid_, QStringLiteral("Копировать"));
   copy_action_->setVisible(false);
   connect(copy_action_, &QAction::triggered, this, &ChatPage::CopySelectedRows);
-  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (copy_action_->isVisible()) menu_->exec(grid_->viewport()->mapToGlobal(pos));
-  });
 }
 
 void ChatPage::OnLogLoaded() {

@@ -14,6 +14,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
+#include "app/copy_menu.h"
 #include "app/focus_follows_pointer.h"
 #include "app/identity_box.h"
 #include "app/page_peers.h"
@@ -26,12 +29,6 @@
 
 namespace vigilog::app {
 namespace {
-
-void ApplyMenuState(QAction* action, const MenuItemState& s) {
-  action->setVisible(s.visible);
-  action->setEnabled(s.enabled);
-  if (!s.caption.empty()) action->setText(Qs(s.caption));
-}
 
 // Field order of the page; the first five are identity values, the rest counters.
 const char* const kCaptions[] = {"Ник:",      "Хэш:",     "IP:",      "ID сессии:",       "Пинг:",
@@ -91,11 +88,7 @@ void DossierPage::BuildUi() {
   group_layout->addWidget(matches_caption_);
   group_layout->addWidget(match_list_, 1);
 
-  data_box_ = new QTextEdit(this);
-  data_box_->setObjectName(QStringLiteral("RichEdit2"));
-  data_box_->setReadOnly(true);
-  data_box_->setLineWrapMode(QTextEdit::NoWrap);
-  data_box_->setAcceptRichText(false);
+  data_box_ = NewDataBox(this, QStringLiteral("RichEdit2"));
 
   auto* right = new QSplitter(Qt::Vertical, this);
   right->addWidget(group_);
@@ -117,27 +110,15 @@ void DossierPage::BuildUi() {
   FocusFollowsPointer(list_name2_);
   FocusFollowsPointer(data_box_);
 
-  const QIcon copy_icon =
-      QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileIcon));
-  player_menu_ = new QMenu(this);
-  player_copy_ = player_menu_->addAction(copy_icon, QStringLiteral("Копировать ник"));
+  std::tie(player_menu_, player_copy_) =
+      AddCopyMenu(this, list_name2_, QStringLiteral("Копировать ник"), [this] { PreparePlayerMenu(); });
   connect(player_copy_, &QAction::triggered, this, [this] {
     const auto entry = ListName2Selected();
     if (entry) QApplication::clipboard()->setText(Qs(PlayerEntryCopyText(*entry)));
   });
-  list_name2_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(list_name2_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PreparePlayerMenu();
-    if (player_copy_->isVisible()) player_menu_->exec(list_name2_->viewport()->mapToGlobal(pos));
-  });
-  data_menu_ = new QMenu(this);
-  data_copy_ = data_menu_->addAction(copy_icon, QStringLiteral("Копировать"));
+  std::tie(data_menu_, data_copy_) =
+      AddCopyMenu(this, data_box_, QStringLiteral("Копировать"), [this] { PrepareDataMenu(); });
   connect(data_copy_, &QAction::triggered, data_box_, &QTextEdit::copy);
-  data_box_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(data_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PrepareDataMenu();
-    if (data_copy_->isVisible()) data_menu_->exec(data_box_->viewport()->mapToGlobal(pos));
-  });
 }
 
 void DossierPage::OnLogCleared() {}
@@ -284,9 +265,6 @@ void DossierPage::PreparePlayerMenu() {
   ApplyMenuState(player_copy_, PlayerMenuState(view, ListName2HasEntries(), ListName2Selected().has_value()));
 }
 
-void DossierPage::PrepareDataMenu() {
-  ApplyMenuState(data_copy_, TextMenuState(!data_box_->document()->isEmpty(),
-                                           data_box_->textCursor().hasSelection()));
-}
+void DossierPage::PrepareDataMenu() { PrepareDataBoxMenu(data_copy_, data_box_); }
 
 }  // namespace vigilog::app

@@ -26,7 +26,9 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <tuple>
 
+#include "app/copy_menu.h"
 #include "app/dossier_page.h"
 #include "app/focus_follows_pointer.h"
 #include "app/identity_box.h"
@@ -49,22 +51,12 @@ namespace {
 
 QString PathText(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
 
-QIcon CopyIcon(const QWidget* w) {
-  return QIcon::fromTheme(QStringLiteral("edit-copy"), w->style()->standardIcon(QStyle::SP_FileIcon));
-}
-
 // "caption|pattern|caption|pattern" into the dialog's captions.
 QStringList FilterCaptions(std::string_view filter) {
   const QStringList parts = Qs(filter).split(QLatin1Char('|'));
   QStringList captions;
   for (int i = 0; i + 1 < parts.size(); i += 2) captions << parts[i];
   return captions;
-}
-
-void ApplyMenuState(QAction* action, const MenuItemState& s) {
-  action->setVisible(s.visible);
-  action->setEnabled(s.enabled);
-  if (!s.caption.empty()) action->setText(Qs(s.caption));
 }
 
 std::optional<SaveDialogAnswer> RunFileDialog(QWidget* parent, const SaveDialogRequest& request) {
@@ -185,11 +177,7 @@ void ShotsPage::BuildUi() {
   bottom_layout->setContentsMargins(0, 0, 0, 0);
   bottom_layout->setSpacing(2);
   bottom_layout->addWidget(new QLabel(QStringLiteral("Данные игрока"), bottom));
-  data_box_ = new QTextEdit(bottom);
-  data_box_->setObjectName(QStringLiteral("RichEdit1"));
-  data_box_->setReadOnly(true);
-  data_box_->setLineWrapMode(QTextEdit::NoWrap);
-  data_box_->setAcceptRichText(false);
+  data_box_ = NewDataBox(bottom, QStringLiteral("RichEdit1"));
   bottom_layout->addWidget(data_box_, 1);
   bottom->setMinimumHeight(50);
 
@@ -222,42 +210,27 @@ void ShotsPage::BuildUi() {
   FocusFollowsPointer(data_box_);
 
   // Context menus: one copy item each.
-  player_menu_ = new QMenu(this);
-  player_copy_ = player_menu_->addAction(CopyIcon(this), QStringLiteral("Копировать ник"));
+  std::tie(player_menu_, player_copy_) =
+      AddCopyMenu(this, list_name_, QStringLiteral("Копировать ник"), [this] { PreparePlayerMenu(); });
   connect(player_copy_, &QAction::triggered, this, [this] {
     if (!peers_->dossier) return;
     const auto entry = peers_->dossier->ListName2Selected();
     if (!entry) return;
     QApplication::clipboard()->setText(Qs(PlayerEntryCopyText(*entry)));
   });
-  list_name_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(list_name_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PreparePlayerMenu();
-    if (player_copy_->isVisible()) player_menu_->exec(list_name_->viewport()->mapToGlobal(pos));
-  });
 
-  data_menu_ = new QMenu(this);
-  data_copy_ = data_menu_->addAction(CopyIcon(this), QStringLiteral("Копировать"));
+  std::tie(data_menu_, data_copy_) =
+      AddCopyMenu(this, data_box_, QStringLiteral("Копировать"), [this] { PrepareDataMenu(); });
   connect(data_copy_, &QAction::triggered, data_box_, &QTextEdit::copy);
-  data_box_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(data_box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PrepareDataMenu();
-    if (data_copy_->isVisible()) data_menu_->exec(data_box_->viewport()->mapToGlobal(pos));
-  });
 
-  shots_menu_ = new QMenu(this);
-  shots_copy_ = shots_menu_->addAction(CopyIcon(this), QStringLiteral("Копировать строку"));
+  std::tie(shots_menu_, shots_copy_) =
+      AddCopyMenu(this, grid_, QStringLiteral("Копировать строку"), [this] { PrepareShotsMenu(); });
   connect(shots_copy_, &QAction::triggered, this, [this] {
     const std::vector<int> rows = grid_->SelectedRows();
     if (!table_ || table_->columns <= 1 || rows.empty()) return;
     const std::string text = FragTableCopyText(*table_, static_cast<std::size_t>(rows.front()),
                                                static_cast<std::size_t>(rows.back()));
     QApplication::clipboard()->setText(Qs(text));
-  });
-  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PrepareShotsMenu();
-    if (shots_copy_->isVisible()) shots_menu_->exec(grid_->viewport()->mapToGlobal(pos));
   });
 }
 
@@ -538,10 +511,7 @@ void ShotsPage::PreparePlayerMenu() {
                                                dossier && dossier->ListName2Selected().has_value()));
 }
 
-void ShotsPage::PrepareDataMenu() {
-  ApplyMenuState(data_copy_, TextMenuState(!data_box_->document()->isEmpty(),
-                                           data_box_->textCursor().hasSelection()));
-}
+void ShotsPage::PrepareDataMenu() { PrepareDataBoxMenu(data_copy_, data_box_); }
 
 void ShotsPage::PrepareShotsMenu() {
   ApplyMenuState(shots_copy_, ShotsMenuState(model_->Columns(), grid_->SelectedRows().size()));
