@@ -45,10 +45,7 @@ AppState* BigLog() {
     request.edition = vigilog::EditionSettings{false, false, true, false};
     vigilog::LoadResult result = vigilog::OpenFileLog(request);
     if (result.status != vigilog::LoadStatus::kOk) return nullptr;
-    s->log = std::move(result.log);
-    result.log = vigilog::ParsedLog();
-    s->last_load = std::move(result);
-    s->generation = 1;
+    vigilog::app::AdoptLoad(*s, std::move(result));  // generation 1
     return s;
   }();
   return state;

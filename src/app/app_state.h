@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "log/open_file_log.h"
 #include "log/parsed_log.h"
@@ -28,5 +29,17 @@ struct AppState {
   FragMode frag_mode = FragMode::kKiller;
   std::uint64_t generation = 0;  // bumped by every load; jobs of older loads are dropped
 };
+
+// Takes a finished loading pass into `state`: the store into `log`, the rest
+// into `last_load`, the shown nicks forgotten and the generation bumped. The
+// pages are told (OnLogLoaded) by the caller.
+inline void AdoptLoad(AppState& state, LoadResult&& result) {
+  state.frag_table_nick.clear();
+  state.dossier_nick.clear();
+  state.log = std::move(result.log);
+  result.log = ParsedLog();
+  state.last_load = std::move(result);
+  ++state.generation;
+}
 
 }  // namespace vigilog::app

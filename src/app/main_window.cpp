@@ -299,12 +299,7 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
     log_page_->OnLogCleared();
     chat_->OnLogCleared();
   }
-  state_.frag_table_nick.clear();
-  state_.dossier_nick.clear();
-  state_.log = std::move(result.log);
-  result.log = ParsedLog();
-  state_.last_load = std::move(result);
-  ++state_.generation;
+  AdoptLoad(state_, std::move(result));
   if (const auto& chosen = state_.last_load.new_edition_settings) {
     Options& options = state_.options;
     if (options.showgame != chosen->showgame ||

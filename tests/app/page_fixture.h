@@ -41,12 +41,7 @@ bool LoadInto(AppState& state, const std::filesystem::path& path, bool open_sequ
   LoadResult result = OpenFileLog(request);
   if (result.status != LoadStatus::kOk) return false;
   if (open_sequence) (pages->OnLogCleared(), ...);
-  state.frag_table_nick.clear();
-  state.dossier_nick.clear();
-  state.log = std::move(result.log);
-  result.log = ParsedLog();
-  state.last_load = std::move(result);
-  ++state.generation;
+  AdoptLoad(state, std::move(result));
   (pages->OnLogLoaded(), ...);
   return true;
 }
