@@ -47,14 +47,4 @@ std::vector<std::string_view> CollatedUnique(
   return out;
 }
 
-bool CollatedSet::Insert(std::string_view s) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), s,
-                             [this](std::string_view a, std::string_view b) {
-                               return collator_.Compare(a, b) < 0;
-                             });
-  if (it != entries_.end() && collator_.Compare(*it, s) == 0) return false;
-  entries_.insert(it, s);
-  return true;
-}
-
 }  // namespace vigilog

@@ -24,23 +24,10 @@ class Collator {
 };
 
 // The texts of `first_seen` in collation order; of texts that compare equal
-// only the first one stays. The same result as inserting them one by one in a
-// CollatedSet, in n log n instead of n^2 for a log with many distinct texts.
+// only the first one stays. The same result as inserting them one by one into
+// a sorted list (binary search, no duplicates), in n log n instead of n^2 for
+// a log with many distinct texts.
 std::vector<std::string_view> CollatedUnique(
     const Collator& collator, std::vector<std::string_view> first_seen);
-
-// Holds views; the caller keeps the texts alive.
-class CollatedSet {
- public:
-  explicit CollatedSet(const Collator& collator) : collator_(collator) {}
-  // Inserts `s` in its place unless an entry compares equal to it.
-  bool Insert(std::string_view s);
-  const std::vector<std::string_view>& entries() const { return entries_; }
-  std::vector<std::string_view>& mutable_entries() { return entries_; }
-
- private:
-  const Collator& collator_;
-  std::vector<std::string_view> entries_;
-};
 
 }  // namespace vigilog

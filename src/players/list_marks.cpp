@@ -77,7 +77,7 @@ void SuspectMarkCounts::Clear() {
 
 const SuspectMarkCounts::Entry* SuspectMarkCounts::Find(
     std::string_view nick) const {
-  auto it = by_nick_.find(std::string(nick));
+  auto it = by_nick_.find(nick);
   return it == by_nick_.end() ? nullptr : &it->second;
 }
 

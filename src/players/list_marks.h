@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,14 @@ class SuspectMarkCounts {
   const Entry* Find(std::string_view nick) const;
 
  private:
-  std::unordered_map<std::string, Entry> by_nick_;
+  // Looked up by view: drawing an entry allocates nothing.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> by_nick_;
   std::uint64_t lines_ = 0;
 };
 

@@ -1,10 +1,10 @@
 // The log processor run and the reading of its report.
 #include "signing/log_processor.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/process.h"
 #include "text/cp1251.h"
 
@@ -138,16 +138,11 @@ bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
   }
   if (outcome.stopped) throw LogProcessorStopped();
 
-  std::ifstream in(temp.path, std::ios::binary);
-  if (!in)
+  const std::optional<std::string> bytes = ReadWholeFile(temp.path);
+  if (!bytes)
     throw std::system_error(std::make_error_code(std::errc::io_error),
                             "log processor report");
-  const std::string bytes((std::istreambuf_iterator<char>(in)),
-                          std::istreambuf_iterator<char>());
-  if (in.bad())
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            "log processor report");
-  return MarkerLineSaysOk(ReportLines(bytes), run.marker);
+  return MarkerLineSaysOk(ReportLines(*bytes), run.marker);
 }
 
 }  // namespace vigilog
