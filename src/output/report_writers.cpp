@@ -4,7 +4,6 @@
 #include "output/report_writers.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "output/report_name.h"
@@ -18,9 +17,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&':
@@ -39,6 +36,12 @@ std::string HtmlEscaped(std::string_view text) {
         out += c;
     }
   }
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendHtmlEscaped(out, text);
   return out;
 }
 
@@ -51,13 +54,19 @@ void Row(const RowProgress& on_row, std::size_t row) {
   if (on_row) on_row(row);
 }
 
+// "RRGGBB" of the colour as the report writes it.
+void AppendHexColour(std::string& out, Colour colour, bool background) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const Colour c = Resolved(colour, background);
+  for (int shift = 20; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::string ReportHexColour(Colour colour, bool background) {
-  Colour c = Resolved(colour, background);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02X%02X%02X", Red(c), Green(c), Blue(c));
-  return buf;
+  std::string hex;
+  AppendHexColour(hex, colour, background);
+  return hex;
 }
 
 std::string BuildHtmlReport(const ReportContent& content,
@@ -81,9 +90,15 @@ std::string BuildHtmlReport(const ReportContent& content,
   for (std::size_t r = 0; r < t.rows(); ++r) {
     line("<tr>");
     for (std::size_t c = 0; c < t.columns; ++c) {
-      line("<td bgcolor=\"#" + ReportHexColour(t.bg(r, c), true) +
-           "\"><font color=\"#" + ReportHexColour(t.fg(r, c), false) + "\">" +
-           HtmlEscaped(t.text(r, c)) + "</font></td>");
+      // Appended piece by piece: a big table has millions of cells.
+      page += "<td bgcolor=\"#";
+      AppendHexColour(page, t.bg(r, c), true);
+      page += "\"><font color=\"#";
+      AppendHexColour(page, t.fg(r, c), false);
+      page += "\">";
+      AppendHtmlEscaped(page, t.text(r, c));
+      page += "</font></td>";
+      page += kCrLf;
     }
     line("</tr>");
     Row(on_row, r);
@@ -221,11 +236,17 @@ std::string BuildRtfReport(const ReportContent& content,
         "\\clpadfr3";
     cells_def += "\\cellx" + std::to_string(edge);
   }
+  // The row's head and cell definitions are the same for every row.
+  const std::string row_start =
+      row_head + cells_def + "\n\\pard\\plain\\intbl\\f0\\fs16 ";
   for (std::size_t r = 0; r < t.rows(); ++r) {
-    body += row_head + cells_def + "\n\\pard\\plain\\intbl\\f0\\fs16 ";
+    body += row_start;
     for (std::size_t c = 0; c < t.columns; ++c) {
-      body += "{\\cf" + std::to_string(colour_index(Resolved(t.fg(r, c), false))) +
-              " " + RtfText(t.text(r, c)) + "}\\cell ";
+      body += "{\\cf";
+      body += std::to_string(colour_index(Resolved(t.fg(r, c), false)));
+      body += ' ';
+      body += RtfText(t.text(r, c));
+      body += "}\\cell ";
     }
     body += "\\row\n";
     Row(on_row, r);
