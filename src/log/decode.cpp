@@ -356,15 +356,7 @@ void IndexLines(LogText& text, std::size_t from) {
   const std::size_t n = text.utf8.size();
   std::size_t start = from;
   auto add = [&](std::size_t b, std::size_t e) {
-    // A line beyond the 32-bit length of the index is cut into pieces.
-    constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-    while (e - b > kMax) {
-      text.line_starts.push_back(b);
-      text.line_lengths.push_back(static_cast<std::uint32_t>(kMax));
-      b += kMax;
-    }
-    text.line_starts.push_back(b);
-    text.line_lengths.push_back(static_cast<std::uint32_t>(e - b));
+    AppendLineIndex(text.line_starts, text.line_lengths, b, e - b);
   };
   std::size_t i = from;
   while (i < n) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/parsed_log.h"
 
@@ -23,6 +26,23 @@ LogEncoding DetectEncoding(std::string_view bytes);
 // UTF-8 after a mark, lone surrogates and an odd last byte of UTF-16 become
 // U+FFFD, so the result is always valid UTF-8.
 std::string DecodeLogBytes(std::string_view bytes);
+
+// Appends one line, at byte `start` and `length` bytes long, to a line index.
+// The index keeps 32-bit lengths: a longer line is indexed in pieces. Inline:
+// the loading pass calls it once per line.
+inline void AppendLineIndex(std::vector<std::uint64_t>& starts,
+                            std::vector<std::uint32_t>& lengths,
+                            std::uint64_t start, std::size_t length) {
+  constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  while (length > kMax) {
+    starts.push_back(start);
+    lengths.push_back(static_cast<std::uint32_t>(kMax));
+    start += kMax;
+    length -= kMax;
+  }
+  starts.push_back(start);
+  lengths.push_back(static_cast<std::uint32_t>(length));
+}
 
 // Appends the line index of `text.utf8` from byte `from` on. A terminator
 // ends a line; text after the last terminator is one more line.

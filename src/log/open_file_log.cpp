@@ -56,7 +56,8 @@ class Worker {
     while (p < end) {
       const char* line_end = detail::ScanLine(p, end, hits);
       const std::string_view line(p, static_cast<std::size_t>(line_end - p));
-      AddIndex(static_cast<std::uint64_t>(p - base_), line.size());
+      AppendLineIndex(out_.line_starts, out_.line_lengths,
+                      static_cast<std::uint64_t>(p - base_), line.size());
       if (hits.mask != 0) Handle(line, hits);
       if (line_end < end) {
         p = line_end +
@@ -79,19 +80,6 @@ class Worker {
   }
 
  private:
-  void AddIndex(std::uint64_t start, std::size_t length) {
-    // The index keeps 32-bit lengths: a longer line is indexed in pieces.
-    constexpr std::size_t kMax = 0xFFFFFFFFu;
-    while (length > kMax) {
-      out_.line_starts.push_back(start);
-      out_.line_lengths.push_back(static_cast<std::uint32_t>(kMax));
-      start += kMax;
-      length -= kMax;
-    }
-    out_.line_starts.push_back(start);
-    out_.line_lengths.push_back(static_cast<std::uint32_t>(length));
-  }
-
   void AddName(std::string_view name) {
     // An extractor that found nothing gives the empty text: no name.
     if (name.empty()) return;
