@@ -66,11 +66,11 @@ MainWindow::MainWindow(std::filesystem::path config_dir, SplashWindow* splash)
 
   RestoreGeometry();
   // The options in force before any page is built: the log view takes its
-  // colour mode from them as it is created.
+  // colour mode from them, the settings page shows them, as they are created.
   state_.options = ReadOptions(options_ini_);
   BuildPages();
   BuildStatusBar();
-  settings_->LoadOptions();
+  settings_->LoadTables();
   settings_->FitTableColumns();
   setAcceptDrops(true);
   qApp->installEventFilter(this);

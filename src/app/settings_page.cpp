@@ -69,6 +69,11 @@ void SettingsPage::SetChanged(bool changed) {
   cancel_->setEnabled(changed);
 }
 
+void SettingsPage::LoadTables() {
+  const WeaponTables tables = LoadWeaponTables(state_.config_dir);
+  for (TableEditor* editor : editors_) editor->Load(tables[editor->edition()]);
+}
+
 void SettingsPage::LoadOptions() {
   Settings loaded = vigilog::LoadOptions(state_.config_dir);
   for (TableEditor* editor : editors_)

@@ -26,6 +26,9 @@ class SettingsPage : public QWidget {
   // options.ini into the controls. The log view's colour toggle and the
   // recent file stay as they are: they are not options of this page.
   void LoadOptions();
+  // The three tables alone into their grids: the start-up's load, which
+  // finds the options already read and shown.
+  void LoadTables();
   // SaveOptions: with_tables for "Сохранить", without when the page is left
   // or the program closes. A refused write is shown and stops the save;
   // returns whether everything was written.

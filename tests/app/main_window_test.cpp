@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -28,6 +30,7 @@
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
+#include "app/table_editor.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
 
@@ -101,6 +104,45 @@ class MainWindowTest : public QObject {
     QCOMPARE(g.top, 100);
     QCOMPARE(g.width, 800);
     QCOMPARE(g.height, 554);
+  }
+
+  // Start-up reads options.ini once and the tables once: the settings page
+  // then shows exactly what "Отменить" (a full load of the page) would.
+  void StartShowsTheOptionsAndTablesAsTheSettingsPageLoadsThem() {
+    const char* const bodies[] = {
+        "",
+        "[options]\nrecent=0\nserver=0\nhtml=0\nword=0\ntext=0\nmaxhim=0\nmaxhimenable=1\nhlhim=1\n",
+        "[options]\nserver=1\nrecent=1\nword=1\ntext=1\nmaxhim=99999999\nhlhit=1\ncolenabl1=1\n"
+        "hims=  5, 3,x,,7 \nscrtofold=1\nfolderscr=C:\\shots\ndefdir=1\ndir=D:\\logs\nformscr=1\n",
+    };
+    for (const char* body : bodies) {
+      ScratchConfig config;
+      if (*body) config.WriteOptions(Ini(QString::fromUtf8(body)));
+      MainWindow w(config.fs());
+      SettingsPage* page = w.settings_page();
+      const auto look = [&](const char* file) {
+        WriteOptions(config.fs() / file, w.state().options);
+        QStringList lines{QString::fromUtf8(ReadBytes(config.File(file)))};
+        for (QWidget* c : page->findChildren<QWidget*>()) {
+          QString line = c->objectName() + ':' + QString::number(c->isEnabled());
+          if (auto* b = qobject_cast<QAbstractButton*>(c)) line += ':' + QString::number(b->isChecked());
+          if (auto* e = qobject_cast<QLineEdit*>(c)) line += ':' + e->text();
+          if (auto* n = qobject_cast<QSpinBox*>(c)) line += ':' + QString::number(n->value());
+          lines << line;
+        }
+        for (Edition e : {Edition::kSoC, Edition::kCS, Edition::kCoP}) {
+          for (const auto& row : page->table_editor(e)->Table().cells) {
+            for (const std::string& cell : row) lines << QString::fromStdString(cell);
+          }
+        }
+        lines << QString::number(page->changed());
+        return lines;
+      };
+      const QStringList at_start = look("start.ini");
+      page->LoadOptions();
+      page->SetChanged(false);
+      QCOMPARE(look("loaded.ini"), at_start);
+    }
   }
 
   void StartOpensTheRecentFile() {
