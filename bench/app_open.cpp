@@ -15,6 +15,7 @@
 #include "app/log_loader.h"
 #include "app/main_window.h"
 #include "app/shots_page.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -62,10 +63,4 @@ BENCHMARK(BM_OpenBigLog)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vigilog::bench::RunQtBenchmarks(argc, argv); }

@@ -21,6 +21,7 @@
 #include "app/log_view.h"
 #include "app/shots_page.h"
 #include "log/open_file_log.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -111,10 +112,4 @@ void BM_AllPlayersTableShown(benchmark::State& st) {
 BENCHMARK(BM_LogViewReadyAndEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AllPlayersTableShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vigilog::bench::RunQtBenchmarks(argc, argv); }
