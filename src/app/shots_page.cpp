@@ -41,7 +41,7 @@
 #include "output/copy_texts.h"
 #include "output/report_writers.h"
 #include "output/screenshot_rules.h"
-#include "platform/process.h"
+#include "platform/paths.h"
 #include "shots/build_frag_table.h"
 #include "shots/row_hint.h"
 #include "signing/signature_jobs.h"
