@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using vigilog::testing::CliRun;
-using vigilog::testing::ReadFile;
+using vigilog::testing::ReadBytes;
 
 class CliInfoTest : public vigilog::testing::CliTest {};
 
@@ -182,7 +182,7 @@ TEST_F(CliInfoTest, EditionOfALogWithoutBuildLine) {
     Options(c.options);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--json", "info", log.string()});
-    const std::string before = ReadFile(dir_ / "config/options.ini");
+    const std::string before = ReadBytes(dir_ / "config/options.ini");
     const CliRun r = Cli(args);
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     const auto doc = nlohmann::json::parse(r.out);
@@ -193,7 +193,7 @@ TEST_F(CliInfoTest, EditionOfALogWithoutBuildLine) {
     if (c.warns) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    EXPECT_EQ(ReadFile(dir_ / "config/options.ini"), before)
+    EXPECT_EQ(ReadBytes(dir_ / "config/options.ini"), before)
         << c.name;  // no setting changes
   }
 }

@@ -9,7 +9,7 @@ namespace vigilog {
 namespace {
 
 class CliReportTest : public testing::CliTest {};
-using testing::ReadFile;
+using testing::ReadBytes;
 namespace fs = std::filesystem;
 
 std::string ServerLog() {
@@ -27,7 +27,7 @@ TEST_F(CliReportTest, HtmlReportEnsuresItsExtension) {
                 (dir_ / "wolf").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, (dir_ / "wolf.html").string() + "\n");
-  const std::string page = Cp1251ToUtf8(ReadFile(dir_ / "wolf.html"));
+  const std::string page = Cp1251ToUtf8(ReadBytes(dir_ / "wolf.html"));
   EXPECT_TRUE(
       page.starts_with("<meta http-equiv=\"Content-Type\" content=\"text/html; "
                        "charset=windows-1251\">\r\n"
@@ -50,7 +50,7 @@ TEST_F(CliReportTest, TextAndDocumentReports) {
   auto r = Cli({"report", log.string(), "Wolf<77>", "--format", "txt", "-o",
                 (dir_ / "wolf.html").string(), "--mode", "all"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string text = Cp1251ToUtf8(ReadFile(dir_ / "wolf.html.txt"));
+  const std::string text = Cp1251ToUtf8(ReadBytes(dir_ / "wolf.html.txt"));
   EXPECT_TRUE(text.starts_with("Данные на игрока: Wolf<77>\r\n\r\n")) << text;
   EXPECT_TRUE(
       text.ends_with(" \r\n\r\n(name: Wolf<77>), (session id: 51), (hash: "
@@ -62,7 +62,7 @@ TEST_F(CliReportTest, TextAndDocumentReports) {
            "-o", (dir_ / "wolf").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["path"], (dir_ / "wolf.doc").string());
-  EXPECT_TRUE(ReadFile(dir_ / "wolf.doc").starts_with("{\\rtf1"));
+  EXPECT_TRUE(ReadBytes(dir_ / "wolf.doc").starts_with("{\\rtf1"));
 }
 
 TEST_F(CliReportTest, ReportFailuresLeaveFilesAlone) {
@@ -72,7 +72,7 @@ TEST_F(CliReportTest, ReportFailuresLeaveFilesAlone) {
                  old.string()})
                 .status,
             0);
-  EXPECT_NE(ReadFile(old), "old");  // replaced when complete
+  EXPECT_NE(ReadBytes(old), "old");  // replaced when complete
 
   // The target is a folder: nothing is written, and the folder stays.
   fs::create_directories(dir_ / "busy.txt");
@@ -81,7 +81,7 @@ TEST_F(CliReportTest, ReportFailuresLeaveFilesAlone) {
                 (dir_ / "busy.txt").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(r.err.empty());
-  EXPECT_EQ(ReadFile(dir_ / "busy.txt" / "inner"), "kept");
+  EXPECT_EQ(ReadBytes(dir_ / "busy.txt" / "inner"), "kept");
 
   EXPECT_EQ(
       Cli({"report", log.string(), "Wolf<77>", "--format", "pdf", "-o", "x"})

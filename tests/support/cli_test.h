@@ -7,14 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
+
+#include "support/temp_dir.h"
 
 namespace vigilog::testing {
 
@@ -24,13 +25,6 @@ struct CliRun {
   std::string err;
 };
 
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class CliTest : public ::testing::Test {
  protected:
   // Passed as an argument, runs the program without --config-dir.
@@ -38,20 +32,14 @@ class CliTest : public ::testing::Test {
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vigilog_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(dir_);
+    temp_.emplace("vigilog_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dir_ = temp_->path();
     std::filesystem::create_directories(dir_ / "config");
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { temp_.reset(); }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    return temp_->Write(name, bytes);
   }
 
   void Options(const std::string& body) { Write("config/options.ini", "[options]\r\n" + body); }
@@ -75,12 +63,13 @@ class CliTest : public ::testing::Test {
 #else
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    r.out = ReadBytes(out);
+    r.err = ReadBytes(err);
     return r;
   }
 
-  std::filesystem::path dir_;
+  std::optional<TempDir> temp_;
+  std::filesystem::path dir_;  // temp_'s folder
 };
 
 }  // namespace vigilog::testing

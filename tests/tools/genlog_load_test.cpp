@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "generator.h"
 #include "log/open_file_log.h"
 #include "sink.h"
+#include "support/temp_dir.h"
 #include "text/cp1251.h"
 
 namespace genlog {
@@ -55,10 +55,7 @@ Expected Count(std::string_view text) {
 
 vigilog::LoadResult LoadText(const std::string& bytes, const std::string& name) {
   const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
+  vigilog::testing::WriteBytes(path, bytes);
   vigilog::LoadRequest request;
   request.path = path;
   request.edition.showgame = false;
@@ -130,8 +127,8 @@ TEST(GenlogThroughTheLoadingPass, EveryDialectEditionAndEncodingLoadsAsGenerated
 }
 
 TEST(GenlogThroughTheLoadingPass, TheSampleLogReadsAsAClearSkyDialect3Log) {
-  std::ifstream in(std::string(VIGILOG_SOURCE_DIR) + "/data/sample/server.log", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes =
+      vigilog::testing::ReadBytes(std::string(VIGILOG_SOURCE_DIR) + "/data/sample/server.log");
   ASSERT_FALSE(bytes.empty());
   const vigilog::LoadResult r = LoadText(bytes, "sample.log");
   ASSERT_EQ(r.status, vigilog::LoadStatus::kOk);

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "gen_options.h"
 #include "generator.h"
 #include "sink.h"
+#include "support/temp_dir.h"
 #include "text/cp1251.h"
 #include "weapon_facts.h"
 
@@ -385,8 +385,7 @@ TEST(GenlogProgram, WritesTheFileItIsAskedFor) {
   const std::string bin = std::string(VIGILOG_BIN_DIR) + "/genlog";
   const std::string out = testing::TempDir() + "genlog_test_out.log";
   ASSERT_EQ(std::system(("\"" + bin + "\" -o \"" + out + "\" --lines 77 --seed 9 --eol lf --signed").c_str()), 0);
-  std::ifstream in(out, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = vigilog::testing::ReadBytes(out);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 77);
   GenOptions o = Lines(77, 9);
   o.signed_tokens = true;
