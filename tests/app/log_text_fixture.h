@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "log/parsed_log.h"
+#include "support/log_text.h"
 
 namespace vigilog::app::testing {
 
-// The lines joined by CR LF, as a decoded log holds them.
+// The lines joined by CR LF, as a decoded log holds them; the last line has
+// no end.
 inline std::shared_ptr<LogText> MakeLogText(const std::vector<std::string>& lines) {
-  auto text = std::make_shared<LogText>();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    text->line_starts.push_back(text->utf8.size());
-    text->line_lengths.push_back(static_cast<std::uint32_t>(lines[i].size()));
-    text->utf8 += lines[i];
-    if (i + 1 < lines.size()) text->utf8 += "\r\n";
-  }
-  return text;
+  return vigilog::testing::LogTextFromLines(lines, /*eol_after_last=*/false);
 }
 
 }  // namespace vigilog::app::testing

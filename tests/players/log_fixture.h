@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/parsed_log.h"
+#include "support/log_text.h"
 
 namespace vigilog::testing {
 
@@ -43,13 +45,7 @@ class LogBuilder {
   }
 
   ParsedLog Build() const {
-    auto text = std::make_shared<LogText>();
-    for (const auto& [store, line] : lines_) {
-      text->line_starts.push_back(text->utf8.size());
-      text->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
-      text->utf8 += line;
-      text->utf8 += "\r\n";
-    }
+    auto text = LogTextFromLines(lines_ | std::views::values);
     ParsedLog log;
     log.current_log_path = "/logs/server.log";
     log.buffer = text;

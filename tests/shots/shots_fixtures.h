@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/parsed_log.h"
+#include "support/log_text.h"
 #include "tables/weapon_table.h"
 
 namespace vigilog::testing {
@@ -16,13 +17,7 @@ namespace vigilog::testing {
 // A store whose KillLines are `lines`, as views into one shared buffer.
 inline ParsedLog MakeLog(const std::vector<std::string>& lines, int kill_format,
                          int game_build) {
-  auto text = std::make_shared<LogText>();
-  for (const std::string& line : lines) {
-    text->line_starts.push_back(text->utf8.size());
-    text->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
-    text->utf8 += line;
-    text->utf8 += "\r\n";
-  }
+  auto text = LogTextFromLines(lines);
   ParsedLog log;
   log.buffer = text;
   for (std::size_t i = 0; i < text->LineCount(); ++i)

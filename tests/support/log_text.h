@@ -1,0 +1,32 @@
+// A LogText of hand-written lines, laid out as the loading pass lays out a
+// decoded log: one UTF-8 buffer of the lines joined by CR LF, with the start
+// and the length of every line.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <ranges>
+#include <string_view>
+
+#include "log/parsed_log.h"
+
+namespace vigilog::testing {
+
+// `lines` is any range of strings. With `eol_after_last` the last line ends
+// with CR LF too, as in a log whose last line is complete.
+template <std::ranges::input_range Lines>
+  requires std::convertible_to<std::ranges::range_reference_t<Lines>, std::string_view>
+std::shared_ptr<LogText> LogTextFromLines(Lines&& lines, bool eol_after_last = true) {
+  auto text = std::make_shared<LogText>();
+  for (std::string_view line : lines) {
+    if (!text->line_starts.empty()) text->utf8 += "\r\n";
+    text->line_starts.push_back(text->utf8.size());
+    text->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
+    text->utf8 += line;
+  }
+  if (eol_after_last && !text->line_starts.empty()) text->utf8 += "\r\n";
+  return text;
+}
+
+}  // namespace vigilog::testing
