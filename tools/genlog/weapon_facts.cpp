@@ -3,6 +3,8 @@
 // hit power and hit impulse a shot of that ammunition can reach.
 #include "weapon_facts.h"
 
+#include <cstddef>
+
 namespace genlog {
 namespace {
 
@@ -310,6 +312,22 @@ constexpr WeaponFact kCopWeapons[] = {
     {"mp_grenade_f1", WeaponKind::kGrenade, 60, 1},
     {"mp_grenade_rgd5", WeaponKind::kGrenade, 61, 1},
 };
+
+// first_ammo is kept by hand: every weapon's ammunition follows the previous
+// weapon's, and together they cover the edition's ammunition list.
+template <std::size_t kWeapons, std::size_t kAmmo>
+constexpr bool AmmoRunsAreContiguous(const WeaponFact (&weapons)[kWeapons],
+                                     const AmmoFact (&)[kAmmo]) {
+  int next = 0;
+  for (const WeaponFact& w : weapons) {
+    if (w.first_ammo != next) return false;
+    next += w.ammo_count;
+  }
+  return next == static_cast<int>(kAmmo);
+}
+static_assert(AmmoRunsAreContiguous(kSocWeapons, kSocAmmo));
+static_assert(AmmoRunsAreContiguous(kCsWeapons, kCsAmmo));
+static_assert(AmmoRunsAreContiguous(kCopWeapons, kCopAmmo));
 
 }  // namespace
 
