@@ -1,7 +1,5 @@
 // The signed copy for one player: kept lines verbatim, every left-out run
 // replaced by the hashes of its maximal aligned blocks in the proof lines.
-#include <fstream>
-
 #include "operations.h"
 #include "platform/process.h"
 #include "temp_output.h"
@@ -55,24 +53,17 @@ bool SaveSignedCopy(const std::filesystem::path& source,
     failure = {"cannot write the copy", why};
     return false;
   }
-  // Proof lines come after the lines, so they wait in a scratch file.
-  const std::filesystem::path proof_path = CreateScratchFile(target, &why);
-  if (proof_path.empty()) {
+  // Proof lines come after the lines, so they wait in a scratch file beside
+  // the target, never committed: it goes when the copy is done or abandoned.
+  TempOutput proofs;
+  if (!proofs.Create(target, &why)) {
     failure = {"cannot write the copy", why};
     return false;
   }
-  struct RemoveOnExit {
-    std::filesystem::path p;
-    ~RemoveOnExit() {
-      std::error_code ec;
-      std::filesystem::remove(p, ec);
-    }
-  } proof_guard{proof_path};
-  std::ofstream proofs(proof_path, std::ios::binary | std::ios::trunc);
   std::uint64_t proof_bytes = 0;
   auto write_proof = [&](std::uint64_t index, const TreeBuilder& gap) {
     const std::string text = EncodeProofLine(index, gap);
-    proofs.write(text.data(), static_cast<std::streamsize>(text.size()));
+    proofs.Write(text);
     proof_bytes += text.size();
   };
 
@@ -89,13 +80,12 @@ bool SaveSignedCopy(const std::filesystem::path& source,
   }
   if (!reader.Finish(failure)) return false;  // the temporary files go away
   write_proof(reader.Final().leaf_count, gap);
-  proofs.close();
-  if (!proofs) {
+  if (!proofs.Close()) {
     failure = {"cannot write the copy",
-               "proof lines: " + vigilog::PathToUtf8(proof_path)};
+               "proof lines: " + vigilog::PathToUtf8(proofs.TempPath())};
     return false;
   }
-  if (!copy.Append(proof_path)) {
+  if (!copy.Append(proofs.TempPath())) {
     failure = {"cannot write the copy", "cannot copy the proof lines"};
     return false;
   }

@@ -24,6 +24,13 @@ class TempOutput {
   }
   // Appends the whole content of another file.
   bool Append(const std::filesystem::path& path);
+  // Flushes and closes the temporary file, leaving it in place to be read
+  // back (scratch data); it still goes with this object. False if writing
+  // failed.
+  bool Close() {
+    out_.close();
+    return !out_.fail();
+  }
   // Flushes, closes and renames over the target; false (temporary removed) on
   // failure.
   bool Commit(std::string* error);
