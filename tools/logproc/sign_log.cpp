@@ -67,14 +67,15 @@ bool SignLog(const std::filesystem::path& input,
     if (error) *error = "the log is already signed";
     return false;
   }
-  // The header ends its line the way the log ends its first line.
+  // The header ends its line the way the log ends its first line (CR LF when
+  // the first line has no end).
   std::string eol = "\r\n";
-  if (first.ends_with("\r\n"))
-    eol = "\r\n";
-  else if (first.ends_with('\n'))
-    eol = "\n";
-  else if (first.ends_with('\r'))
-    eol = "\r";
+  if (!first.ends_with("\r\n")) {
+    if (first.ends_with('\n'))
+      eol = "\n";
+    else if (first.ends_with('\r'))
+      eol = "\r";
+  }
 
   TempOutput out;
   if (!out.Create(output, error)) return false;
