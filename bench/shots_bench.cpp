@@ -4,13 +4,13 @@
 // VIGILOG_BENCH_CONFIG, else from the shipped tables beside the program.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "bench_log.h"
+#include "bench_util.h"
 #include "platform/paths.h"
 #include "shots/build_frag_table.h"
 #include "shots/check_players.h"
@@ -36,21 +36,6 @@ const Loaded& Bench() {
     return l;
   }();
   return *loaded;
-}
-
-// Resident memory in bytes (Linux; 0 elsewhere).
-double ResidentBytes() {
-#ifdef __linux__
-  long pages_total = 0, pages_resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2)
-      pages_resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(pages_resident) * 4096.0;
-#else
-  return 0;
-#endif
 }
 
 // CPU time of every thread of the process, in seconds: on a machine shared
