@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,20 +19,14 @@
 #include "app/log_page.h"
 #include "app/log_view.h"
 #include "app/shots_page.h"
+#include "bench_util.h"
 #include "log/open_file_log.h"
 #include "qt_bench_main.h"
 
 namespace {
 
+using vigilog::ResidentBytes;
 using vigilog::app::AppState;
-
-// Resident memory of this process in bytes (Linux; 0 elsewhere).
-long long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  if (!(statm >> pages >> resident)) return 0;
-  return resident * 4096;
-}
 
 // The big log, loaded once for every benchmark of the run.
 AppState* BigLog() {
@@ -96,15 +89,15 @@ void BM_AllPlayersTableShown(benchmark::State& st) {
   page.show();
   page.OnLogCleared();
   page.OnLogLoaded();
-  long long extra = 0;
+  double extra = 0;
   for (auto _ : st) {
-    const long long before = ResidentBytes();
+    const double before = ResidentBytes();
     page.list_name()->setCurrentRow(0);
     page.AllFrags();
     page.repaint();
     extra = ResidentBytes() - before;
   }
-  st.counters["extra_MiB"] = static_cast<double>(extra) / (1 << 20);
+  st.counters["extra_MiB"] = extra / (1 << 20);
 }
 
 }  // namespace
