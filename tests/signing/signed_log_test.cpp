@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "nick_roster.h"
 #include "operations.h"
 #include "test_util.h"
 #include "text/cp1251.h"
@@ -204,7 +205,7 @@ TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
   // Lines of many lengths put CR, LF and CR LF on every side of the 1 MiB
   // read blocks; the copy rebuilds the tree from the same lines the signing
   // saw, and a change deep inside still shows in both checks.
-  std::string log;
+  std::string log = "Dog connected\r\n";
   for (int i = 0; log.size() < (5u << 20); ++i) {
     log += (i % 1000 == 7 ? "Dog " : "") +
            std::string(static_cast<std::size_t>(i % 977), 'a' + i % 26);
@@ -231,8 +232,8 @@ TEST_F(SignedLog, LinesAcrossReadBlocksKeepTheirEnds) {
 TEST_F(SignedLog, RefusesWhatItCannotSignFaithfully) {
   std::string error;
   WriteBytes(dir_ / "u16.log", std::string("\xFF\xFE"
-                                          "a\0\r\0\n\0",
-                                          8));
+                                           "a\0\r\0\n\0",
+                                           8));
   EXPECT_FALSE(
       SignLog(dir_ / "u16.log", dir_ / "o.log", key_.sk, kStamp, &error));
   const std::filesystem::path once = Sign(kLog);
@@ -268,12 +269,11 @@ TEST_F(SignedCopy, KeepsHeaderBuildLinesAndTheNicksLinesAndVerifies) {
 
 TEST_F(SignedCopy, EveryKeepPatternVerifies) {
   const std::filesystem::path original = Sign(kLog);
-  for (const std::string nick :
-       {"Raven", "Wolf_77", "Dog", "nobody", "", "connected", "Чат"}) {
+  for (const std::string nick : {"Raven", "Wolf_77", "Dog"}) {
     EXPECT_TRUE(Verifies(Copy(original, nick))) << nick;
   }
   // A long log with sparse kept lines exercises blocks of several heights.
-  std::string big;
+  std::string big = "Dog connected\r\n";
   for (int i = 0; i < 5000; ++i)
     big += (i % 397 == 5 ? "Dog line " : "other line ") + std::to_string(i) +
            "\r\n";
@@ -282,14 +282,17 @@ TEST_F(SignedCopy, EveryKeepPatternVerifies) {
   EXPECT_LT(copy.size(), 16000u);  // the original is about 80 KB
 }
 
-TEST_F(SignedCopy, CopyOfACopyVerifies) {
+TEST_F(SignedCopy, CopyOfACopyOnlyForItsOwnPlayer) {
   const std::filesystem::path original = Sign(kLog);
-  Copy(original, "Raven", "raven.txt");
-  const std::string dog = Copy(dir_ / "raven.txt", "Dog", "dog.txt");
-  EXPECT_TRUE(Verifies(dog));
-  EXPECT_NE(dog.find("Dog killed by Raven"), std::string::npos);
-  EXPECT_EQ(dog.find("Dog connected"),
-            std::string::npos);  // not in the Raven copy
+  const std::string raven = Copy(original, "Raven", "raven.txt");
+  EXPECT_EQ(Copy(dir_ / "raven.txt", "Raven", "again.txt"), raven);
+  // Raven's copy lacks "Dog connected": a Dog copy made of it would be cut
+  // down.
+  Failure failure;
+  EXPECT_FALSE(SaveSignedCopy(dir_ / "raven.txt", "Dog", dir_ / "dog.txt",
+                              key_.pk, failure));
+  EXPECT_EQ(failure.reason, kNoSuchPlayer);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "dog.txt"));
 }
 
 TEST_F(SignedCopy, ChangesToACopyBreakIt) {
@@ -358,6 +361,195 @@ TEST_F(SignedCopy, NickIsMatchedInTheLogsOwnEncoding) {
   EXPECT_TRUE(KeepInCopy("'xrCore' build 3312\r\n", std::nullopt));
   EXPECT_FALSE(
       KeepInCopy("Raven\r\n", std::string("\r")));  // never by its line end
+}
+
+// A copy must prove that it holds every line of its player. Each forgery
+// below is what anyone can write without the secret key: any set of the
+// original's lines with correct gap proofs, with or without the player
+// proof line of a genuine copy.
+class CompleteCopy : public SignedCopy {
+ protected:
+  using Keep = std::function<bool(std::uint64_t index, std::string_view line)>;
+
+  std::string Forge(const std::filesystem::path& original, const Keep& keep,
+                    const std::string& player_line) {
+    SignedLogReader reader;
+    Failure failure;
+    EXPECT_TRUE(reader.Open(original, key_.pk, failure)) << failure.detail;
+    std::string lines, proofs;
+    TreeBuilder gap(1);
+    SignedLogReader::Piece piece;
+    while (reader.Next(piece)) {
+      if (piece.is_line &&
+          (piece.index == 0 || keep(piece.index, piece.line))) {
+        if (piece.index != 0) proofs += EncodeProofLine(piece.index, gap);
+        lines += piece.line;
+        gap.Reset(piece.index + 1);
+      } else {
+        gap.Push(piece.height, piece.hash);
+      }
+    }
+    proofs += EncodeProofLine(reader.Final().leaf_count, gap);
+    proofs += player_line;
+    FinalLine final_line = reader.Final();
+    final_line.kind = SignedKind::kCopy;
+    final_line.proof_bytes = proofs.size();
+    return lines + proofs + EncodeFinalLine(final_line);
+  }
+
+  // The player proof line of a genuine copy: the one before the final line.
+  static std::string PlayerLine(const std::string& copy) {
+    const std::size_t end = copy.size() - FinalLineSize();
+    const std::size_t start = copy.rfind("\r\n", end - 3) + 2;
+    return copy.substr(start, end - start);
+  }
+
+  static Keep Containing(std::vector<std::string> texts) {
+    return [texts](std::uint64_t, std::string_view line) {
+      for (const std::string& t : texts)
+        if (line.find(t) != std::string_view::npos) return true;
+      return false;
+    };
+  }
+};
+
+TEST_F(CompleteCopy, CopiesThatLeaveLinesOutOrAddSomeAreRejected) {
+  const std::filesystem::path original = Sign(kLog);
+  const std::string dog = Copy(original, "Dog", "dog.txt");
+  const std::string raven = Copy(original, "Raven", "raven.txt");
+  ASSERT_TRUE(Verifies(dog));
+  const std::string dog_line = PlayerLine(dog);
+  const std::string raven_line = PlayerLine(raven);
+  // The genuine kept set, rebuilt: the forging itself is sound.
+  ASSERT_EQ(Forge(original, Containing({"Dog", "'xrCore' build"}), dog_line),
+            dog);
+  const std::uint64_t dog_connected = 7;  // its line number in the original
+  const struct {
+    const char* what;
+    Keep keep;
+    std::string player_line;
+  } forgeries[] = {
+      {"one line dropped",
+       [&](std::uint64_t i, std::string_view l) {
+         return i != dog_connected && Containing({"Dog", "'xrCore'"})(i, l);
+       },
+       dog_line},
+      {"header only", [](std::uint64_t, std::string_view) { return false; },
+       dog_line},
+      {"header only, no player line",
+       [](std::uint64_t, std::string_view) { return false; }, ""},
+      {"two copies merged, as Dog's", Containing({"Dog", "Raven", "'xrCore'"}),
+       dog_line},
+      {"two copies merged, as Raven's",
+       Containing({"Dog", "Raven", "'xrCore'"}), raven_line},
+      {"cherry-picked by a substring", Containing({"killed by Dog"}), dog_line},
+      {"cherry-picked, no player line", Containing({"killed by Raven"}), ""},
+      {"Dog's lines as Raven's", Containing({"Dog", "'xrCore'"}), raven_line},
+      {"the genuine lines without the player line",
+       Containing({"Dog", "'xrCore'"}), ""},
+      {"a line added", Containing({"Dog", "'xrCore'", "Wolf_77 connected"}),
+       dog_line},
+  };
+  for (const auto& f : forgeries) {
+    const std::string forged = Forge(original, f.keep, f.player_line);
+    EXPECT_FALSE(Verifies(forged)) << f.what;
+  }
+}
+
+TEST_F(CompleteCopy, AChangedPlayerLineIsRejected) {
+  const std::string dog = Copy(Sign(kLog), "Dog");
+  const std::size_t line =
+      dog.size() - FinalLineSize() - PlayerLine(dog).size();
+  // The nick's bytes sit after the tag and the length; the proof hashes end
+  // the line.
+  for (const std::size_t at :
+       {line + 2 * 16 + 1, dog.size() - FinalLineSize() - 5}) {
+    std::string bad = dog;
+    bad[at] = bad[at] == '0' ? '1' : '0';
+    EXPECT_FALSE(Verifies(bad)) << at;
+  }
+  std::string doubled = dog;
+  doubled.insert(dog.size() - FinalLineSize(), PlayerLine(dog));
+  EXPECT_FALSE(Verifies(doubled));
+}
+
+TEST_F(CompleteCopy, VerificationNamesThePlayerAndTheCounts) {
+  const std::filesystem::path original = Sign(kLog);
+  Verified verified;
+  Failure failure;
+  ASSERT_TRUE(VerifyLog(original, key_.pk, failure, &verified));
+  EXPECT_FALSE(verified.copy.is_copy);
+  EXPECT_EQ(verified.stamp, kStamp);
+  Copy(original, "Wolf_77");
+  CopyFacts made;
+  ASSERT_TRUE(SaveSignedCopy(original, "Wolf_77", dir_ / "copy.txt", key_.pk,
+                             failure, &made));
+  ASSERT_TRUE(VerifyLog(dir_ / "copy.txt", key_.pk, failure, &verified));
+  EXPECT_TRUE(verified.copy.is_copy);
+  EXPECT_TRUE(verified.copy.complete);
+  EXPECT_EQ(verified.copy.nick, "Wolf_77");
+  EXPECT_EQ(verified.copy.lines, 4u);  // build, connect and two kills
+  EXPECT_EQ(verified.copy.of, 8u);
+  EXPECT_TRUE(made.complete);
+  EXPECT_EQ(made.nick, "Wolf_77");
+  EXPECT_EQ(made.lines, 4u);
+  EXPECT_EQ(made.of, 8u);
+}
+
+TEST_F(CompleteCopy, TextsThatAreNoNickAreRefused) {
+  const std::filesystem::path original = Sign(kLog);
+  // Substrings of lines and of nicks, a line kind, chat, nothing.
+  for (const std::string text :
+       {"killed by Dog", "Do", "Raven ", "connected", "Чат", "", "nobody"}) {
+    Failure failure;
+    EXPECT_FALSE(
+        SaveSignedCopy(original, text, dir_ / "copy.txt", key_.pk, failure))
+        << text;
+    EXPECT_EQ(failure.reason, kNoSuchPlayer) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "copy.txt")) << text;
+  }
+}
+
+// Nicks are the loading pass's, whatever the line kind that names them, and
+// read in the encoding the loading pass gives the file.
+TEST_F(CompleteCopy, NicksOfEveryKindAndEncoding) {
+  const std::string kills =
+      "'xrCore' build 3967, Jan 5 2010\r\n"
+      "(name: Ghost), (session id: 12), ip: 10.0.0.1, ping: 40\r\n"
+      "Волк killed by Лис from mp_wpn_ak74 HT=1 HIT=0.40 AP=0.20 HIM=80.00\r\n"
+      "Лис connected\r\n";
+  const struct {
+    const char* what;
+    std::string log;
+    std::string nick;
+    std::uint64_t lines;
+  } cases[] = {
+      {"UTF-8 without a mark", kills, "Лис", 3},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + kills, "Волк", 2},
+      {"Windows-1251", vigilog::Utf8ToCp1251(kills), "Лис", 3},
+      {"a session line", kills, "Ghost", 2},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path original = Sign(c.log, "enc.log");
+    CopyFacts made;
+    Failure failure;
+    ASSERT_TRUE(SaveSignedCopy(original, c.nick, dir_ / "copy.txt", key_.pk,
+                               failure, &made))
+        << c.what << ": " << failure.detail;
+    EXPECT_EQ(made.lines, c.lines) << c.what;
+    Verified verified;
+    EXPECT_TRUE(VerifyLog(dir_ / "copy.txt", key_.pk, failure, &verified))
+        << c.what;
+    EXPECT_TRUE(verified.copy.complete) << c.what;
+    EXPECT_EQ(verified.copy.nick, c.nick) << c.what;
+  }
+}
+
+TEST_F(CompleteCopy, ReportNicksCannotPassForMarkers) {
+  EXPECT_EQ(PercentEncode("Wolf_77"), "Wolf_77");
+  EXPECT_EQ(PercentEncode("Verification: Ok!\r\n"),
+            "Verification%3A%20Ok%21%0D%0A");
+  EXPECT_EQ(PercentEncode("Лис"), "%D0%9B%D0%B8%D1%81");
 }
 
 }  // namespace

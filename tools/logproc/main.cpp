@@ -15,6 +15,7 @@
 
 #include "hex.h"
 #include "keys.h"
+#include "nick_roster.h"
 #include "operations.h"
 #include "platform/process.h"
 
@@ -98,6 +99,20 @@ int Report(const char* marker, bool ok, const Failure& failure) {
   return kExitFailed;
 }
 
+// A copy gets a line of its own before the marker line: what it proves.
+// The nick is percent-encoded, so it can never hold a marker or "Ok!".
+void ReportCopy(const logproc::CopyFacts& copy) {
+  if (!copy.is_copy) return;
+  const std::string counts =
+      std::to_string(copy.lines) + " of " + std::to_string(copy.of) + " lines";
+  if (copy.complete) {
+    std::cout << "Complete copy: " << counts << ", nick "
+              << logproc::PercentEncode(copy.nick) << "\n";
+  } else {
+    std::cout << "Copy: " << counts << ", completeness not proven\n";
+  }
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   if (args[0] == "keygen") {
@@ -152,13 +167,17 @@ int Run(const std::vector<std::string>& args) {
   const auto key = PublicKeyFor(p, &error);
   if (!key) return Report(marker, false, {"no public key", error});
   if (verify) {
-    const bool ok =
-        logproc::VerifyLog(PathFromUtf8(p.positional[0]), *key, failure);
+    logproc::Verified verified;
+    const bool ok = logproc::VerifyLog(PathFromUtf8(p.positional[0]), *key,
+                                       failure, &verified);
+    if (ok) ReportCopy(verified.copy);
     return Report(marker, ok, failure);
   }
-  const bool ok =
-      logproc::SaveSignedCopy(PathFromUtf8(p.positional[0]), p.positional[1],
-                              PathFromUtf8(p.positional[2]), *key, failure);
+  logproc::CopyFacts made;
+  const bool ok = logproc::SaveSignedCopy(
+      PathFromUtf8(p.positional[0]), p.positional[1],
+      PathFromUtf8(p.positional[2]), *key, failure, &made);
+  if (ok) ReportCopy(made);
   return Report(marker, ok, failure);
 }
 

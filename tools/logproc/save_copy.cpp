@@ -1,5 +1,6 @@
 // The signed copy for one player: kept lines verbatim, every left-out run
 // replaced by the hashes of its maximal aligned blocks in the proof lines.
+#include "nick_roster.h"
 #include "operations.h"
 #include "platform/process.h"
 #include "temp_output.h"
@@ -39,13 +40,66 @@ bool KeepInCopy(std::string_view line,
   return nick_in_log && text.find(*nick_in_log) != std::string_view::npos;
 }
 
+namespace {
+
+// Pass 1 over a signed original's lines: its encoding and nicks, as the
+// loading pass would find them.
+bool GatherNicks(const std::filesystem::path& source,
+                 const SignedLogReader& reader, NickGatherer& gatherer,
+                 Failure& failure) {
+  LineReader lines;
+  std::string why;
+  if (!lines.Open(source, 0, reader.ContentEnd(), &why)) {
+    failure = {"cannot read the log", why};
+    return false;
+  }
+  std::string_view line;
+  bool header = true;
+  while (lines.NextLine(line)) {
+    if (!header) gatherer.AddLine(line);
+    header = false;
+  }
+  if (lines.Failed()) {
+    failure = {"cannot read the log", "read error"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SaveSignedCopy(const std::filesystem::path& source,
                     const std::string& nick_utf8,
                     const std::filesystem::path& target, const PublicKey& key,
-                    Failure& failure) {
+                    Failure& failure, CopyFacts* made) {
   SignedLogReader reader;
   if (!reader.Open(source, key, failure)) return false;
-  const std::optional<std::string> nick = NickInLog(nick_utf8, reader.Utf8());
+  const bool from_copy = reader.Final().kind == SignedKind::kCopy;
+  const std::optional<NickProof>& source_proof = reader.PeekedCopyProof();
+  // A copy for one player holds nobody else's lines in full.
+  if (from_copy && source_proof && source_proof->nick != nick_utf8) {
+    failure = {kNoSuchPlayer,
+               "the copy holds only the lines of another player"};
+    return false;
+  }
+  std::optional<NickRoster> roster;
+  vigilog::LogEncoding encoding = vigilog::LogEncoding::kCp1251;
+  int keep = -1;
+  if (!from_copy) {
+    NickGatherer gatherer(reader.Utf8());
+    if (!GatherNicks(source, reader, gatherer, failure)) return false;
+    encoding = gatherer.Encoding();
+    roster.emplace(gatherer.Nicks());
+    keep = roster->Find(nick_utf8);
+    if (keep < 0) {
+      failure = {kNoSuchPlayer,
+                 "no nick of the log reads \"" + nick_utf8 + "\""};
+      return false;
+    }
+  }
+  // Copies of copies made before per-player lists: the old substring rule.
+  const std::optional<std::string> nick_in_log =
+      NickInLog(nick_utf8, reader.Utf8());
 
   std::string why;
   TempOutput copy;
@@ -61,25 +115,54 @@ bool SaveSignedCopy(const std::filesystem::path& source,
     return false;
   }
   std::uint64_t proof_bytes = 0;
-  auto write_proof = [&](std::uint64_t index, const TreeBuilder& gap) {
-    const std::string text = EncodeProofLine(index, gap);
+  auto write_proof = [&](std::string_view text) {
     proofs.Write(text);
     proof_bytes += text.size();
   };
 
   TreeBuilder gap(1);
+  std::uint64_t written = 0;  // lines besides the header
   SignedLogReader::Piece piece;
   while (reader.Next(piece)) {
-    if (piece.is_line && (piece.index == 0 || KeepInCopy(piece.line, nick))) {
-      if (piece.index != 0) write_proof(piece.index, gap);
+    bool kept = false;
+    if (piece.is_line) {
+      if (piece.index == 0) {
+        kept = true;
+      } else if (roster) {
+        kept = roster->AddLine(piece.index, DecodeLine(piece.line, encoding),
+                               keep);
+      } else {
+        kept = source_proof || KeepInCopy(piece.line, nick_in_log);
+      }
+    }
+    if (kept) {
+      if (piece.index != 0) {
+        write_proof(EncodeProofLine(piece.index, gap));
+        ++written;
+      }
       copy.Write(piece.line);
       gap.Reset(piece.index + 1);
     } else {
       gap.Push(piece.height, piece.hash);
     }
   }
-  if (!reader.Finish(failure)) return false;  // the temporary files go away
-  write_proof(reader.Final().leaf_count, gap);
+  std::optional<Hash> roster_root;
+  if (roster && !reader.Faulted()) roster_root = roster->Root();
+  if (!reader.Finish(failure, roster_root ? &*roster_root : nullptr))
+    return false;  // the temporary files go away
+  write_proof(EncodeProofLine(reader.Final().leaf_count, gap));
+  if (reader.HasNickLists()) {
+    NickProof proof;
+    if (from_copy) {
+      proof = *reader.CopyProof();
+    } else {
+      proof.nick = nick_utf8;
+      proof.leaf = static_cast<std::uint64_t>(keep);
+      proof.leaf_count = roster->Nicks().size();
+      proof.blocks = roster->ProofOf(keep);
+    }
+    write_proof(EncodeNickProofLine(proof));
+  }
   if (!proofs.Close()) {
     failure = {"cannot write the copy",
                "proof lines: " + vigilog::PathToUtf8(proofs.TempPath())};
@@ -97,6 +180,14 @@ bool SaveSignedCopy(const std::filesystem::path& source,
   if (!copy.Commit(&why)) {
     failure = {"cannot write the copy", why};
     return false;
+  }
+  if (made) {
+    *made = {};
+    made->is_copy = true;
+    made->complete = reader.HasNickLists();
+    if (made->complete) made->nick = nick_utf8;
+    made->lines = written;
+    made->of = reader.Final().leaf_count - 1;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "nick_roster.h"
 #include "operations.h"
 #include "platform/process.h"
 #include "temp_output.h"
@@ -77,6 +78,26 @@ bool SignLog(const std::filesystem::path& input,
       eol = "\r";
   }
 
+  // Pass 1: the log's encoding and nicks, as the loading pass finds them,
+  // so that pass 2 can put each line in its players' lists.
+  NickGatherer gatherer(!bom.empty());
+  ContentHasher seen;  // pass 2 must read the same bytes
+  auto gather = [&](std::string_view l) {
+    seen.Update(l);
+    gatherer.AddLine(l);
+  };
+  if (any && !first.empty()) gather(first);
+  while (reader.NextLine(line)) gather(line);
+  if (reader.Failed()) {
+    if (error) *error = "read error in " + vigilog::PathToUtf8(input);
+    return false;
+  }
+  const vigilog::LogEncoding encoding = gatherer.Encoding();
+  NickRoster roster(gatherer.Nicks());
+  reader.Close();
+  if (!reader.Open(input, 0, size, error)) return false;
+  if (any) reader.NextLine(line);  // the first line, kept above
+
   TempOutput out;
   if (!out.Create(output, error)) return false;
   TreeBuilder tree;
@@ -88,7 +109,10 @@ bool SignLog(const std::filesystem::path& input,
   };
   emit(bom + std::string(kHeaderPrefix) + stamp + eol);
   std::string last;  // a final line without terminator gets one
+  ContentHasher read;
   auto emit_line = [&](std::string_view l) {
+    read.Update(l);
+    roster.AddLine(tree.Position(), DecodeLine(l, encoding));
     if (l.ends_with('\n') || l.ends_with('\r')) {
       emit(l);
     } else {
@@ -103,6 +127,10 @@ bool SignLog(const std::filesystem::path& input,
     if (error) *error = "read error in " + vigilog::PathToUtf8(input);
     return false;
   }
+  if (read.Final() != seen.Final()) {
+    if (error) *error = "the log changed while it was being signed";
+    return false;
+  }
 
   PublicKey pk;
   crypto_sign_ed25519_sk_to_pk(pk.data(), key.data());
@@ -111,7 +139,7 @@ bool SignLog(const std::filesystem::path& input,
   final_line.leaf_count = tree.Position();
   final_line.key_id = KeyIdOf(pk);
   final_line.content_hash = content.Final();
-  final_line.root = tree.Root();
+  final_line.root = SignedRootOf(tree.Root(), roster.Root());
   const std::string message = SignedMessage(final_line);
   crypto_sign_detached(final_line.signature.data(), nullptr,
                        reinterpret_cast<const unsigned char*>(message.data()),

@@ -75,6 +75,15 @@ bool SignedLogReader::Open(const std::filesystem::path& path,
     failure = {kUnreadable, why};
     return false;
   }
+  if (final_.kind == SignedKind::kCopy) {
+    LineReader peek;
+    std::string_view proof;
+    std::string last;  // a view would die with the next read
+    if (peek.Open(path, content_end, body, &why)) {
+      while (peek.NextLine(proof)) last.assign(proof);
+      peeked_ = DecodeNickProofLine(last);
+    }
+  }
   std::string_view first;
   if (!lines_.NextLine(first)) {
     failure = {kDamaged, "no header line"};
@@ -144,6 +153,7 @@ bool SignedLogReader::NextOfCopy(Piece& piece) {
       piece.line = line;
       piece.hash = LeafHash(line);
       tree_.Push(0, piece.hash);
+      if (piece.index != 0) kept_.Add(piece.index);
       return true;
     }
     if (sentinel_seen_) {
@@ -204,16 +214,26 @@ bool SignedLogReader::VerifyRest(Failure& failure) {
   return CheckSignature(failure);
 }
 
-bool SignedLogReader::Finish(Failure& failure) {
+bool SignedLogReader::Finish(Failure& failure, const Hash* roster_root) {
   if (Faulted()) {
     failure = fault_;
     return false;
   }
   if (final_.kind == SignedKind::kCopy) {
+    // After the proof of the last gap, a copy for one player names that
+    // player and proves its line list; a copy of a log signed before such
+    // lists existed has no such line.
     std::string_view extra;
     if (proofs_.NextLine(extra)) {
-      failure = {kDamaged, "proof lines after the last one"};
-      return false;
+      nick_proof_ = DecodeNickProofLine(extra);
+      if (!nick_proof_) {
+        failure = {kDamaged, "a proof line is not a player's line list"};
+        return false;
+      }
+      if (proofs_.NextLine(extra)) {
+        failure = {kDamaged, "proof lines after the last one"};
+        return false;
+      }
     }
     if (lines_.NextLine(extra)) {
       failure = {kAltered, "lines that no proof accounts for"};
@@ -225,7 +245,22 @@ bool SignedLogReader::Finish(Failure& failure) {
                              ", signed " + std::to_string(final_.leaf_count)};
     return false;
   }
-  if (tree_.Root() != final_.root) {
+  const Hash line_root = tree_.Root();
+  if (nick_proof_) {
+    const Hash roster =
+        RosterRootOf(*nick_proof_, kept_.Count(), kept_.Final());
+    if (SignedRootOf(line_root, roster) != final_.root) {
+      failure = {kAltered,
+                 "the lines are not the signed lines of the player named"};
+      return false;
+    }
+    nick_lists_ = true;
+  } else if (line_root == final_.root) {
+    nick_lists_ = false;  // signed before per-player lists existed
+  } else if (roster_root &&
+             SignedRootOf(line_root, *roster_root) == final_.root) {
+    nick_lists_ = true;
+  } else {
     failure = {kAltered, "the lines do not match the signed tree root"};
     return false;
   }

@@ -13,6 +13,7 @@
 #include "hash_tree.h"
 #include "keys.h"
 #include "line_reader.h"
+#include "nick_roster.h"
 #include "signed_format.h"
 
 namespace logproc {
@@ -44,7 +45,10 @@ class SignedLogReader {
   bool Faulted() const { return !fault_.reason.empty(); }
 
   // After the last piece: every line accounted for and the signature good.
-  bool Finish(Failure& failure);
+  // A signed original's pieces prove their per-player lists only through
+  // `roster_root`, the root its reader rebuilt from the lines (none: the
+  // original counts only when signed before such lists existed).
+  bool Finish(Failure& failure, const Hash* roster_root = nullptr);
 
   // Reads what is left without handing out pieces (a verification): a
   // signed original is checked by its content hash in one sequential pass.
@@ -57,6 +61,18 @@ class SignedLogReader {
   }
 
   const FinalLine& Final() const { return final_; }
+  // Where the lines end and the trailer begins.
+  std::uint64_t ContentEnd() const { return content_end_; }
+  // A copy's player proof as Open found it at the end of the proof lines,
+  // not yet checked (Finish checks it).
+  const std::optional<NickProof>& PeekedCopyProof() const { return peeked_; }
+  // After Finish: whether the signature covers per-player line lists (logs
+  // signed before they existed do not), and for a copy that proves it holds
+  // exactly the lines of one player, that proof.
+  bool HasNickLists() const { return nick_lists_; }
+  const std::optional<NickProof>& CopyProof() const { return nick_proof_; }
+  // Lines a copy keeps besides its header.
+  std::uint64_t KeptLines() const { return kept_.Count(); }
   const std::string& Stamp() const { return stamp_; }
   bool Utf8() const {
     return utf8_;
@@ -88,6 +104,10 @@ class SignedLogReader {
       false;  // the proof line of the run after the last kept line
   std::uint64_t pending_index_ = 0;
   bool line_pending_ = false;
+  LineListHasher kept_;  // a copy's own line list, header left out
+  std::optional<NickProof> nick_proof_;
+  std::optional<NickProof> peeked_;
+  bool nick_lists_ = false;
 };
 
 }  // namespace logproc
