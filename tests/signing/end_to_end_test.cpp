@@ -1,6 +1,6 @@
 // The whole road with the real processor: key pair, signing, loading the
 // signed log, the verification job, the signed copy for one player (a nick
-// full of quotes, blanks and shell characters, target path with blanks), the
+// full of quotes and shell characters, target path with blanks), the
 // copy verified and loaded again; and vigilog-cli verify.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,7 +40,9 @@ Output RunProgram(const std::filesystem::path& program,
   return result;
 }
 
-const std::string kNick = "W\"o l'f $(id) & ;|";
+// A nick is one word of the log (the loading pass reads it so), and only a
+// nick of the log gets a copy.
+const std::string kNick = "W\"o'l$(id)&;|`";
 
 // A small Clear Sky log in Windows-1251 with hash tokens on dialect-3 and
 // dialect-4 kill lines; the odd nick kills twice and is killed once.
@@ -193,7 +195,8 @@ TEST_F(EndToEnd, SignLoadVerifySaveCopyVerifyCopy) {
 }
 
 TEST_F(EndToEnd, NickThatLooksLikeAnOptionIsStillTheNick) {
-  const std::filesystem::path log = SignLog(SmallLog(), "server.log");
+  const std::filesystem::path log =
+      SignLog(SmallLog() + "--public-key connected\r\n", "server.log");
   ASSERT_EQ(LoadAndVerify(log, 1).status, "Лог подлинный");
   const std::filesystem::path target = logs_ / "copy.txt";
   RunSaveVerificated({1, log, "--public-key", target, "Лог подлинный", "x"},
