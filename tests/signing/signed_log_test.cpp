@@ -552,5 +552,100 @@ TEST_F(CompleteCopy, ReportNicksCannotPassForMarkers) {
   EXPECT_EQ(PercentEncode("Лис"), "%D0%9B%D0%B8%D1%81");
 }
 
+// What the processor writes must never destroy what it reads, nor loosen a
+// file's permissions, nor replace a file the user made read-only.
+class FileSafety : public SignedCopy {
+ protected:
+  static std::filesystem::perms Mode(const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() &
+           std::filesystem::perms::mask;
+  }
+  bool NoTemporaryFiles() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      if (e.path().extension() == ".tmp") return false;
+    return true;
+  }
+};
+
+TEST_F(FileSafety, ACopyOntoItsOwnLogIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path original = Sign(kLog);
+  const std::string signed_text = ReadBytes(original);
+  fs::create_hard_link(original, dir_ / "hard.log");
+  fs::create_symlink(original, dir_ / "soft.log");
+  for (const fs::path& target :
+       {original, dir_ / "." / "s.log", dir_ / "hard.log", dir_ / "soft.log"}) {
+    Failure failure;
+    EXPECT_FALSE(SaveSignedCopy(original, "Dog", target, key_.pk, failure))
+        << target;
+    EXPECT_EQ(ReadBytes(original), signed_text) << target;
+  }
+  EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_F(FileSafety, ReplacingKeepsPermissionsAndRefusesReadOnlyFiles) {
+  namespace fs = std::filesystem;
+  using fs::perms;
+  std::string error;
+  for (const perms mode :
+       {perms::owner_read | perms::owner_write,
+        perms::owner_read | perms::owner_write | perms::group_read}) {
+    WriteBytes(dir_ / "in place.log", kLog);
+    fs::permissions(dir_ / "in place.log", mode);
+    ASSERT_TRUE(SignLog(dir_ / "in place.log", dir_ / "in place.log", key_.sk,
+                        kStamp, &error))
+        << error;
+    EXPECT_EQ(Mode(dir_ / "in place.log"), mode);
+    EXPECT_TRUE(Verifies(ReadBytes(dir_ / "in place.log")));
+
+    WriteBytes(dir_ / "copy.txt", "an older copy");
+    fs::permissions(dir_ / "copy.txt", mode);
+    Failure failure;
+    ASSERT_TRUE(SaveSignedCopy(dir_ / "in place.log", "Dog", dir_ / "copy.txt",
+                               key_.pk, failure));
+    EXPECT_EQ(Mode(dir_ / "copy.txt"), mode);
+  }
+
+  WriteBytes(dir_ / "read-only.log", kLog);
+  fs::permissions(dir_ / "read-only.log",
+                  perms::owner_read | perms::group_read);
+  EXPECT_FALSE(SignLog(dir_ / "read-only.log", dir_ / "read-only.log", key_.sk,
+                       kStamp, &error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(dir_ / "read-only.log"), kLog);
+
+  const fs::path original = Sign(kLog);
+  WriteBytes(dir_ / "kept.txt", "keep me");
+  fs::permissions(dir_ / "kept.txt", perms::owner_read);
+  Failure failure;
+  EXPECT_FALSE(
+      SaveSignedCopy(original, "Dog", dir_ / "kept.txt", key_.pk, failure));
+  EXPECT_EQ(ReadBytes(dir_ / "kept.txt"), "keep me");
+  EXPECT_TRUE(NoTemporaryFiles());
+}
+
+// The header check reads no further into line 1 than a header can reach: a
+// file of 64 GiB without a line end (a sparse file, no disk used) is judged
+// at once, with or without a signature line at its end.
+TEST_F(FileSafety, TheHeaderCheckReadsOnlyTheStartOfLine1) {
+  const std::string signed_text = ReadBytes(Sign(kLog));
+  const std::string final_line =
+      signed_text.substr(signed_text.size() - FinalLineSize());
+  const std::uintmax_t huge = std::uintmax_t{64} << 30;
+  for (const bool with_trailer : {false, true}) {
+    const std::filesystem::path p = dir_ / "huge.log";
+    WriteBytes(p, "x");
+    std::filesystem::resize_file(p, huge);
+    if (with_trailer) {
+      std::ofstream out(p, std::ios::binary | std::ios::app);
+      out << final_line;
+    }
+    Failure failure;
+    EXPECT_FALSE(VerifyLog(p, key_.pk, failure));
+    EXPECT_EQ(failure.reason, "not a signed log") << with_trailer;
+    std::filesystem::remove(p);
+  }
+}
+
 }  // namespace
 }  // namespace logproc

@@ -72,6 +72,14 @@ bool SaveSignedCopy(const std::filesystem::path& source,
                     const std::string& nick_utf8,
                     const std::filesystem::path& target, const PublicKey& key,
                     Failure& failure, CopyFacts* made) {
+  // The copy replaces its target only when done; were the target the source
+  // under another name, the signed log would be gone.
+  std::error_code ec;
+  if (std::filesystem::equivalent(source, target, ec)) {
+    failure = {"the copy would replace its own log",
+               vigilog::PathToUtf8(target) + " is the log itself"};
+    return false;
+  }
   SignedLogReader reader;
   if (!reader.Open(source, key, failure)) return false;
   const bool from_copy = reader.Final().kind == SignedKind::kCopy;

@@ -17,6 +17,31 @@ inline constexpr char kOtherKey[] = "signed with another key";
 inline constexpr char kAltered[] = "content does not match the signature";
 inline constexpr char kUnreadable[] = "cannot read the log";
 
+namespace {
+
+// Line 1 as far as a header can reach, with its line end, from the first
+// `size` bytes: a longer first line is no header and is never read whole.
+std::optional<std::string> ReadHeaderLine(const std::filesystem::path& path,
+                                          std::uint64_t size) {
+  const std::size_t longest =
+      kUtf8Bom.size() + kHeaderPrefix.size() + kStampLength + 2;
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(
+                       size, static_cast<std::uint64_t>(longest))),
+                   '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (static_cast<std::size_t>(in.gcount()) != head.size()) return std::nullopt;
+  const std::size_t end = head.find_first_of("\r\n");
+  if (end == std::string::npos) return std::nullopt;
+  std::size_t length = end + 1;
+  if (head[end] == '\r' && end + 1 < head.size() && head[end + 1] == '\n')
+    ++length;
+  head.resize(length);
+  return head;
+}
+
+}  // namespace
+
 bool SignedLogReader::Fail(std::string reason, std::string detail) {
   fault_ = {std::move(reason), std::move(detail)};
   return false;
@@ -46,10 +71,8 @@ bool SignedLogReader::Open(const std::filesystem::path& path,
   std::string why;
   if (!final_line) {
     // Tell a log that never had a signature from one whose trailer broke.
-    LineReader probe;
-    std::string_view first;
-    if (probe.Open(path, 0, size, &why) && probe.NextLine(first) &&
-        ParseHeaderLine(first))
+    const std::optional<std::string> first = ReadHeaderLine(path, size);
+    if (first && ParseHeaderLine(*first))
       failure = {kDamaged, "the last line is not a signature line"};
     else
       failure = {kNotSigned, "no signed-log header and trailer"};
@@ -69,7 +92,14 @@ bool SignedLogReader::Open(const std::filesystem::path& path,
   }
   const std::uint64_t content_end = body - final_.proof_bytes;
   content_end_ = content_end;
-  if (!lines_.Open(path, 0, content_end, &why) ||
+  const std::optional<std::string> first = ReadHeaderLine(path, content_end);
+  const std::optional<std::string> stamp =
+      first ? ParseHeaderLine(*first) : std::nullopt;
+  if (!stamp) {
+    failure = {kNotSigned, "line 1 is not a signed-log header"};
+    return false;
+  }
+  if (!lines_.Open(path, first->size(), content_end, &why) ||
       (final_.kind == SignedKind::kCopy &&
        !proofs_.Open(path, content_end, body, &why))) {
     failure = {kUnreadable, why};
@@ -84,19 +114,9 @@ bool SignedLogReader::Open(const std::filesystem::path& path,
       peeked_ = DecodeNickProofLine(last);
     }
   }
-  std::string_view first;
-  if (!lines_.NextLine(first)) {
-    failure = {kDamaged, "no header line"};
-    return false;
-  }
-  const std::optional<std::string> stamp = ParseHeaderLine(first);
-  if (!stamp) {
-    failure = {kNotSigned, "line 1 is not a signed-log header"};
-    return false;
-  }
   stamp_ = *stamp;
-  utf8_ = first.starts_with(kUtf8Bom);
-  header_.assign(first);
+  utf8_ = first->starts_with(kUtf8Bom);
+  header_ = *first;
   tree_.Reset(0);
   return true;
 }

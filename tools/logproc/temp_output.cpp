@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 
+#include "file_replace.h"
 #include "platform/process.h"
 
 namespace logproc {
@@ -47,7 +48,15 @@ TempOutput::~TempOutput() {
 bool TempOutput::Create(const std::filesystem::path& target,
                         std::string* error) {
   target_ = target;
-  temp_ = CreateScratchFile(target, error);
+  // A link stays a link: the file it names is the one replaced.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target_ = std::move(real);
+  }
+  // Refused before the work, not after it.
+  if (!MayReplace(target_, error)) return false;
+  temp_ = CreateScratchFile(target_, error);
   if (temp_.empty()) return false;
   buffer_.resize(1 << 20);
   out_.rdbuf()->pubsetbuf(buffer_.data(),
@@ -81,12 +90,9 @@ bool TempOutput::Commit(std::string* error) {
     Abandon();
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp_, target_, ec);
-  if (ec) {
-    if (error)
-      *error = "cannot replace " + vigilog::PathToUtf8(target_) + ": " +
-               ec.message();
+  std::string why;
+  if (!ReplaceWithTemporary(temp_, target_, &why)) {
+    if (error) *error = "cannot replace " + why;
     Abandon();
     return false;
   }

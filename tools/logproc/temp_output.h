@@ -17,7 +17,8 @@ class TempOutput {
   TempOutput& operator=(const TempOutput&) = delete;
   ~TempOutput();  // removes the temporary file unless committed
 
-  // Creates the temporary file in the target's folder.
+  // Creates the temporary file in the target's folder; refuses a target
+  // that is read-only.
   bool Create(const std::filesystem::path& target, std::string* error);
   void Write(std::string_view bytes) {
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -31,8 +32,8 @@ class TempOutput {
     out_.close();
     return !out_.fail();
   }
-  // Flushes, closes and renames over the target; false (temporary removed) on
-  // failure.
+  // Flushes, closes and renames over the target (its permissions and owner
+  // kept, the data on the disk first); false (temporary removed) on failure.
   bool Commit(std::string* error);
   void Abandon();
 
