@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "output/file_name.h"
+
 namespace vigilog {
 
 std::string_view ReportExtension(ReportType type) {
@@ -34,7 +36,9 @@ ReportClock ReportClockNow() {
 
 std::string ProposeReportFileName(std::string_view nick, bool add_date,
                                   bool add_time, const ReportClock& now) {
-  std::string name(nick);
+  // The dialog opens in the report folder with this name: a nick such as
+  // "..\..\x" must not propose a file elsewhere.
+  std::string name = FileNameFromNick(nick);
   char buf[32];
   if (add_date) {
     std::snprintf(buf, sizeof buf, " %02d-%02d-%02d", now.day % 100,

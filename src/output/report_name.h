@@ -29,7 +29,8 @@ struct ReportClock {
 };
 ReportClock ReportClockNow();
 
-// The nick, then " dd-mm-yy" with `add_date`, then " hh-mm-ss" with `add_time`.
+// The nick (cleaned as FileNameFromNick does), then " dd-mm-yy" with
+// `add_date`, then " hh-mm-ss" with `add_time`.
 std::string ProposeReportFileName(std::string_view nick, bool add_date,
                                   bool add_time, const ReportClock& now);
 

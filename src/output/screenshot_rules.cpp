@@ -2,22 +2,14 @@
 #include "output/screenshot_rules.h"
 
 #include "log/pattern.h"
+#include "output/file_name.h"
 #include "platform/paths.h"
 #include "players/whole_value.h"
 
 namespace vigilog {
 
 std::string ScreenshotFileName(std::string_view nick) {
-  std::string name;
-  name.reserve(nick.size() + 11);
-  for (char c : nick) {
-    unsigned char u = static_cast<unsigned char>(c);
-    bool forbidden = u < 0x20 || u == 0x7F || c == '\\' || c == '/' ||
-                     c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                     c == '>' || c == '|';
-    name += forbidden ? '_' : c;
-  }
-  return name + "_screen.png";
+  return FileNameFromNick(nick) + "_screen.png";
 }
 
 ScreenshotTarget ScreenshotTargetFor(const Options& options,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/screenshot_rules.h"
+
 namespace vigilog {
 namespace {
 
@@ -24,6 +26,30 @@ TEST(ReportNameTest, DateAndTimeInTheProposedName) {
   EXPECT_EQ(ProposeReportFileName("x", true, true,
                                   ReportClock{2009, 12, 31, 0, 0, 3}),
             "x 31-12-09 00-00-03");
+}
+
+TEST(ReportNameTest, NickIsCleanedAsForTheScreenshot) {
+  struct Case {
+    std::string nick, name;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"..\\..\\x", ".._.._x"},
+           {"../../etc/x", ".._.._etc_x"},
+           {"C:\\Windows\\x", "C__Windows_x"},
+           {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
+           {"tab\tnl\ncr\r\x7F", "tab_nl_cr__"},
+           {"Волк [BY]", "Волк [BY]"},
+       }) {
+    EXPECT_EQ(ProposeReportFileName(c.nick, false, false, kClock), c.name)
+        << c.nick;
+    // The screenshot of the same nick agrees.
+    EXPECT_EQ(ScreenshotFileName(c.nick), c.name + "_screen.png") << c.nick;
+  }
+  Options o;
+  o.html = true;
+  o.adddate = true;
+  EXPECT_EQ(ProposeReportDialog("..\\..\\x", o, kClock, false).file_name,
+            ".._.._x 05-01-11.html");
 }
 
 TEST(ReportNameTest, ExtensionIsEnsuredBySubstringTest) {
