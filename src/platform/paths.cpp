@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #endif
 
+#include "platform/atomic_file.h"
 #include "platform/process.h"
 
 namespace vigilog {
@@ -86,12 +88,24 @@ void SeedShippedTables(const fs::path& from_dir, const fs::path& to_dir) {
   std::error_code ec;
   for (const char* name : kShippedTables) {
     const fs::path target = to_dir / name;
-    if (fs::exists(target, ec)) continue;
     for (const fs::path& source : {from_dir / name, from_dir / "data" / name}) {
-      if (fs::is_regular_file(source, ec)) {
-        fs::copy_file(source, target, fs::copy_options::skip_existing, ec);
-        break;
+      if (!fs::is_regular_file(source, ec)) continue;
+      const std::optional<std::string> shipped = ReadWholeFile(source);
+      if (!shipped) break;
+      bool missing = false;
+      const std::optional<std::string> present =
+          ReadWholeFile(target, &missing);
+      // A seeding cut short by a kill, before seeding went through the
+      // atomic replace, left a strict beginning of the shipped table; no
+      // edit of the user's looks like that, so such a copy is seeded again.
+      const bool cut_short = present && present->size() < shipped->size() &&
+                             shipped->starts_with(*present);
+      if (missing || cut_short) {
+        // Never half a table under its name, and a file of our own (not the
+        // shipped file's read-only mode) that the table editor can save.
+        ReplaceFileAtomically(target, *shipped, nullptr);
       }
+      break;
     }
   }
 }

@@ -57,6 +57,45 @@ TEST(Paths, SeedingCopiesMissingTablesOnlyAndNeverOverwrites) {
   EXPECT_FALSE(fs::exists(to / "SCoPu.su"));
 }
 
+TEST(Paths, SeedingRepairsATableCutShortAndKeepsEveryOtherText) {
+  const std::string shipped =
+      "[wpn_CS]\r\n1=mp_wpn_abc\r\n[op_AP]\r\n1=0.10\r\n";
+  struct Case {
+    std::string present;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"", shipped},                     // killed right after creating it
+      {shipped.substr(0, 17), shipped},  // killed while copying
+      {shipped, shipped},                // complete
+      {"[wpn_CS]\r\n1=mp_wpn_xyz\r\n",
+       "[wpn_CS]\r\n1=mp_wpn_xyz\r\n"},                    // edited
+      {shipped + "[extra]\r\n", shipped + "[extra]\r\n"},  // edited
+  };
+  for (const Case& c : cases) {
+    TempDir from, to;
+    WriteBytes(from / "SCSu.su", shipped);
+    WriteBytes(to / "SCSu.su", c.present);
+    SeedShippedTables(from.path(), to.path());
+    EXPECT_EQ(ReadBytes(to / "SCSu.su"), c.after) << c.present;
+    // Nothing beside the tables: no temporary file is left behind.
+    for (const auto& entry : fs::directory_iterator(to.path()))
+      EXPECT_EQ(entry.path().filename(), "SCSu.su");
+  }
+}
+
+TEST(Paths, SeededTableIsTheUsersToSaveEvenFromAReadOnlyInstall) {
+  TempDir from, to;
+  WriteBytes(from / "SCoPu.su", "[wpn_CoP]\r\n");
+  fs::permissions(from / "SCoPu.su", fs::perms::owner_read |
+                                         fs::perms::group_read |
+                                         fs::perms::others_read);
+  SeedShippedTables(from.path(), to.path());
+  EXPECT_EQ(ReadBytes(to / "SCoPu.su"), "[wpn_CoP]\r\n");
+  EXPECT_NE(fs::status(to / "SCoPu.su").permissions() & fs::perms::owner_write,
+            fs::perms::none);
+}
+
 TEST(Paths, IsWritableDir) {
   TempDir dir;
   EXPECT_TRUE(IsWritableDir(dir.path()));
