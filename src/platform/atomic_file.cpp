@@ -12,8 +12,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 namespace vigilog {
@@ -105,6 +108,65 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A save holds an exclusive lock on its temporary file from its creation to
+// its rename; a file of our naming that nobody holds was left by a save that
+// never finished. The lock is taken before the removal and the name checked
+// to still lead to the file locked, so that a save that has only just
+// created its file either keeps it or (see CreateLockedTemporary) notices.
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& target_name) {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (detail::IsTemporaryNameFor(it->path().filename().string(), target_name)) {
+      candidates.push_back(it->path());
+    }
+  }
+  for (const fs::path& path : candidates) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A lock refused for any reason (held, or not supported here) means the
+    // file stays.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        SameInode(opened, named)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// A new temporary file "<dir>/.<name>.XXXXXX", locked for the whole save;
+// -1 with errno set when none can be made.
+int CreateLockedTemporary(const fs::path& dir, const fs::path& target, std::string& temp) {
+  const std::string base =
+      (dir.empty() ? fs::path(".") : dir).string() + "/." + target.filename().string();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = base + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return fd;  // no locks here
+      // Another save's clean-up holds it and is about to remove it.
+      ::close(fd);
+      continue;
+    }
+    // The clean-up may have removed it between its creation and our lock.
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+        SameInode(opened, named)) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* error) {
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -121,9 +183,10 @@ bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* er
     return false;
   }
   fs::path dir = target.parent_path();
-  std::string temp = (dir.empty() ? fs::path(".") : dir).string() + "/." +
-                     target.filename().string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  // Before our own file is made: a disk filled by leftovers gets its room back.
+  RemoveStaleTemporaries(dir.empty() ? fs::path(".") : dir, target.filename().string());
+  std::string temp;
+  const int fd = CreateLockedTemporary(dir, target, temp);
   if (fd < 0) {
     SetError(error, ErrnoText(errno));
     return false;
@@ -143,14 +206,14 @@ bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* er
     // do so is not a reason to refuse the write.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* keep our ownership */ }
   }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
+  // The lock goes with the descriptor, so it is closed only after the
+  // rename: until then another save's clean-up must see the file in use.
+  // The content is already on the disk (fsync), so closing cannot lose it.
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }
+  ::close(fd);
   if (!ok) {
     ::unlink(temp.c_str());
     SetError(error, ErrnoText(err));
@@ -168,6 +231,25 @@ bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* er
 #endif
 
 }  // namespace
+
+namespace detail {
+
+bool IsTemporaryNameFor(std::string_view name, std::string_view target_name) {
+  // mkstemp's six characters follow the prefix.
+  constexpr std::size_t kRandom = 6;
+  if (target_name.empty() || name.size() != target_name.size() + 2 + kRandom ||
+      name[0] != '.' || name.substr(1, target_name.size()) != target_name ||
+      name[1 + target_name.size()] != '.') {
+    return false;
+  }
+  for (char c : name.substr(name.size() - kRandom)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
 
 bool ReplaceFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
   return ReplaceImpl(ResolveTarget(path), bytes, error);

@@ -19,6 +19,16 @@ namespace vigilog {
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                            std::string* error);
 
+namespace detail {
+
+// Whether `name` is one of the temporary files that a replace of a file named
+// `target_name` makes beside it: "." + target name + "." + six letters or
+// digits. Such a file left by an interrupted save (a kill, a power cut) is
+// removed by the next replace of the same file, unless a save still holds it.
+bool IsTemporaryNameFor(std::string_view name, std::string_view target_name);
+
+}  // namespace detail
+
 // The whole content of a file; nullopt when it is missing or cannot be read.
 // `missing`, when not null, tells the two apart (true: there is no such file).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,

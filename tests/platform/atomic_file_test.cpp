@@ -4,6 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "platform/file_stamp.h"
@@ -65,6 +73,57 @@ TEST(ReplaceFileAtomically, FailsWhereNoFolderExists) {
   EXPECT_FALSE(ReplaceFileAtomically(dir / "missing" / "x.ini", "x", &error));
   EXPECT_FALSE(error.empty());
 }
+
+TEST(TemporaryNames, OnlyOurNamingForTheSameFile) {
+  struct Case {
+    const char* name;
+    bool ours;
+  };
+  const Case cases[] = {
+      {".options.ini.AbC019", true},   {".options.ini.zzzzzz", true},
+      {".options.ini.AbC01", false},   {".options.ini.AbC0199", false},
+      {".options.ini.Ab-019", false},  {".options.ini.Ab.019", false},
+      {"options.ini.AbC019", false},   {".SCSu.su.AbC019", false},
+      {".options.inix.AbC01", false},  {".Options.ini.AbC019", false},
+      {".options.ini.tmp", false},     {"vgl1A2B.tmp", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::IsTemporaryNameFor(c.name, "options.ini"), c.ours) << c.name;
+  }
+  EXPECT_FALSE(detail::IsTemporaryNameFor("..AbC019", ""));
+}
+
+#ifndef _WIN32
+TEST(ReplaceFileAtomically, RemovesStaleTemporariesOfTheSameFileButNoneInUse) {
+  TempDir dir;
+  const fs::path file = dir / "options.ini";
+  WriteBytes(file, "old");
+  for (const char* stale : {".options.ini.AbC019", ".options.ini.x8Yz2Q"}) {
+    WriteBytes(dir / stale, "half a sa");
+  }
+  const char* kept[] = {".options.ini.backup.txt", ".SCSu.su.AbC019", "options.ini.AbC019",
+                        ".options.ini.In4Use"};
+  for (const char* name : kept) WriteBytes(dir / name, "not ours to remove");
+  fs::create_symlink("options.ini", dir / ".options.ini.Link00");
+  // A save of another process that is still writing holds its file locked.
+  const int in_use = ::open((dir / ".options.ini.In4Use").c_str(), O_RDONLY);
+  ASSERT_GE(in_use, 0);
+  ASSERT_EQ(::flock(in_use, LOCK_EX), 0);
+
+  std::string error;
+  ASSERT_TRUE(ReplaceFileAtomically(file, "new", &error)) << error;
+  ::close(in_use);
+  EXPECT_EQ(ReadBytes(file), "new");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    left.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected(std::begin(kept), std::end(kept));
+  expected.insert("options.ini");
+  expected.insert(".options.ini.Link00");
+  EXPECT_EQ(left, expected);
+}
+#endif
 
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   TempDir dir;
