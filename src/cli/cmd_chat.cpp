@@ -29,7 +29,8 @@ void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
         std::cout << kChatEmpty << '\n';
       } else {
         for (const ChatRow& row : rows)
-          std::cout << row.speaker << '\t' << row.message << '\n';
+          std::cout << TextValue(row.speaker) << '\t' << TextValue(row.message)
+                    << '\n';
       }
       return kExitOk;
     });

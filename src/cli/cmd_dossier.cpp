@@ -36,11 +36,11 @@ nlohmann::ordered_json DossierJson(const PlayerDossier& d) {
 // The captions of the dossier page, one field a line, then the identity text
 // and the match list as the page shows them.
 void PrintDossierText(const PlayerDossier& d) {
-  std::cout << "Ник: " << d.nick << '\n'
-            << "Хэш: " << d.hash << '\n'
-            << "IP: " << d.ip << '\n'
-            << "ID сессии: " << d.session_id << '\n'
-            << "Пинг: " << d.ping << '\n'
+  std::cout << "Ник: " << TextValue(d.nick) << '\n'
+            << "Хэш: " << TextValue(d.hash) << '\n'
+            << "IP: " << TextValue(d.ip) << '\n'
+            << "ID сессии: " << TextValue(d.session_id) << '\n'
+            << "Пинг: " << TextValue(d.ping) << '\n'
             << d.first_counter_caption << ' ' << d.first_counter << '\n'
             << "Смертей: " << d.deaths << '\n'
             << "В голову: " << d.head_shots << '\n'
@@ -53,10 +53,10 @@ void PrintDossierText(const PlayerDossier& d) {
             << '\n'
             << "Данные игрока:\n";
   for (const std::string& line : d.identity_text)
-    std::cout << "  " << line << '\n';
+    std::cout << "  " << TextValue(line) << '\n';
   std::cout << '\n' << "Совпадение хэша или IP с другими никами:\n";
   for (const std::string& m : MatchListEntries(d.matches))
-    std::cout << "  " << m << '\n';
+    std::cout << "  " << TextValue(m) << '\n';
 }
 
 }  // namespace

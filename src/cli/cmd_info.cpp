@@ -35,13 +35,13 @@ nlohmann::ordered_json InfoJson(const std::string& path, const LoadResult& r) {
 }
 
 void PrintInfoText(const nlohmann::ordered_json& info) {
-  std::cout << "path: " << info["path"].get<std::string>() << '\n'
+  std::cout << "path: " << TextValue(info["path"].get<std::string>()) << '\n'
             << "edition: " << info["edition"].get<std::string>() << '\n'
             << "game_build: " << info["game_build"].get<int>() << '\n'
             << "kill_format: " << info["kill_format"].get<int>() << '\n'
             << "signed: " << (info["signed"].get<bool>() ? "yes" : "no") << '\n'
-            << "signature_date: " << info["signature_date"].get<std::string>()
-            << '\n';
+            << "signature_date: "
+            << TextValue(info["signature_date"].get<std::string>()) << '\n';
   const auto& c = info["counts"];
   std::cout << "counts: kill " << c["kill"].get<std::size_t>() << ", session "
             << c["session"].get<std::size_t>() << ", chat "
@@ -50,7 +50,7 @@ void PrintInfoText(const nlohmann::ordered_json& info) {
             << c["special"].get<std::size_t>() << '\n';
   std::cout << "players: " << info["players"].size() << '\n';
   for (const auto& nick : info["players"])
-    std::cout << "  " << nick.get<std::string>() << '\n';
+    std::cout << "  " << TextValue(nick.get<std::string>()) << '\n';
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       if (common.json) {
         PrintJson(nlohmann::json{{"path", written}});
       } else {
-        std::cout << written << '\n';
+        std::cout << TextValue(written) << '\n';
       }
       return kExitOk;
     });

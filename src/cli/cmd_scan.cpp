@@ -47,7 +47,7 @@ int RunScan(const std::string& path, const CommonOptions& common) {
   if (!common.json) {
     std::string out;
     for (const std::string& mark : result.marks) {
-      out += mark;
+      out += TextValue(mark);
       out += '\n';
     }
     std::cout << out;

@@ -42,18 +42,6 @@ nlohmann::ordered_json CellsJson(const FragTable& t, std::size_t row) {
   return cells;
 }
 
-// Text output keeps one row a line, so the hint's CR is written as "\r".
-std::string EscapeCr(const std::string& hint) {
-  std::string out;
-  for (char c : hint) {
-    if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out;
-}
-
 int RunTable(const TableArgs& args, const CommonOptions& common) {
   const Options options = ReadCliOptions(common);
   const std::optional<LoadResult> loaded = LoadLog(args.log, common, options);
@@ -90,11 +78,11 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
   for (std::size_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns; ++c) {
       if (c > 0) out += '\t';
-      out += t.text(r, c);
+      out += TextValue(t.text(r, c));
     }
     if (args.hints) {
       out += '\t';
-      out += EscapeCr(RowHint(t, r, log.game_build, table.get()));
+      out += TextValue(RowHint(t, r, log.game_build, table.get()));
     }
     out += '\n';
     if (out.size() > (1u << 20)) {

@@ -1,5 +1,6 @@
 #include "cli/common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -114,9 +115,58 @@ std::optional<LoadResult> LoadLog(const std::string& path,
   return result;
 }
 
+namespace {
+
+void AppendEscaped(std::string_view utf8, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else if (c == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      // U+0080..U+009F: terminals take U+009B as the start of a command.
+      const unsigned char low = static_cast<unsigned char>(utf8[++i]);
+      out += "\\u00";
+      out += kHex[low >> 4];
+      out += kHex[low & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::string TextValue(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  AppendEscaped(utf8, out);
+  return out;
+}
+
 void PrintError(std::string_view message) {
   std::string text = "vigilog-cli: ";
-  for (const char c : message) text += c == '\r' ? '\n' : c;
+  // Messages keep their own line breaks; anything else a nick or a path
+  // brings along is written as an escape.
+  std::size_t start = 0;
+  while (start <= message.size()) {
+    const std::size_t end =
+        std::min(message.find_first_of("\r\n", start), message.size());
+    AppendEscaped(message.substr(start, end - start), text);
+    if (end == message.size()) break;
+    text += '\n';
+    start = end + 1;
+  }
   text += '\n';
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);

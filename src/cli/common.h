@@ -47,7 +47,14 @@ std::optional<LoadResult> LoadLog(const std::string& path,
                                   const CommonOptions& common,
                                   const Options& options);
 
-// "vigilog-cli: " + message on standard error (CR as a line break).
+// A value as text output writes it: control characters become escapes ("\t",
+// "\n", "\r", "\x1b" and so on, "\u009b" for the C1 controls), so that a nick
+// or a log line can neither start lines of its own nor drive the terminal.
+// JSON output escapes them itself.
+std::string TextValue(std::string_view utf8);
+
+// "vigilog-cli: " + message on standard error (CR as a line break, other
+// control characters as TextValue writes them).
 void PrintError(std::string_view message);
 
 // One JSON document on standard output, UTF-8, two-space indent. With
