@@ -123,10 +123,19 @@ void DossierPage::BuildUi() {
 
 void DossierPage::OnLogCleared() {}
 
+void DossierPage::ClearDossier() {
+  ClearIdentityText();
+  match_list_->clear();
+  for (QLabel* value : values_) value->setText(Qs(kNoData));
+  captions_[kFirstCounter]->setText(QString::fromUtf8(kCaptions[kFirstCounter]));
+}
+
 void DossierPage::OnLogLoaded() {
   index_.reset();
   StartIndexBuild();
-  match_list_->clear();
+  // Part 2.2, clearing: the fourteen fields say "нет данных" and the box is
+  // empty until a player of this pass is chosen.
+  ClearDossier();
   const QSignalBlocker block(list_name2_);
   list_name2_->clear();
   for (std::string_view entry : state_.last_load.list_name2) list_name2_->addItem(Qs(entry));

@@ -74,6 +74,8 @@ class DossierPage : public QWidget {
  private:
   void BuildUi();
   void ShowDossier(const PlayerDossier& dossier);
+  // The loading pass's clearing: every field "нет данных", box and matches empty.
+  void ClearDossier();
   const PlayerIndex& Index();
 
   AppState& state_;

@@ -27,6 +27,12 @@ void FragGridView::mouseMoveEvent(QMouseEvent* event) {
                      visualRect(index), kHintVisibleMs);
 }
 
+void FragGridView::ClearHint() {
+  if (current_hint_.isEmpty()) return;
+  current_hint_.clear();
+  QToolTip::hideText();
+}
+
 bool FragGridView::viewportEvent(QEvent* event) {
   // The hint is ours; the view's own delayed tool tip would only blank it.
   if (event->type() == QEvent::ToolTip) return true;

@@ -23,6 +23,8 @@ class FragGridView : public RowGridView {
   void SetHintFunction(HintFunction hint) { hint_ = std::move(hint); }
   // The hint last computed (what the hint window shows).
   const QString& current_hint() const { return current_hint_; }
+  // Forgets the hint and hides its window (the rows it spoke of are gone).
+  void ClearHint();
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -52,7 +52,10 @@ void LogPage::SetConsoleMode(bool console) {
 bool LogPage::ConsoleMode() const { return console_action_->isChecked(); }
 
 void LogPage::OnLogCleared() {
+  // Emptying the view drops a find still running in the earlier text: its
+  // answer never comes, so the dialog stops waiting for it here.
   view_->SetText(nullptr);
+  find_dialog_->SetBusy(false);
   reload_pending_ = true;
 }
 

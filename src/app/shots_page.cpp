@@ -162,6 +162,8 @@ void ShotsPage::BuildUi() {
   grid_->setObjectName(QStringLiteral("Grid1"));
   grid_->setModel(model_);
   grid_->SetHintFunction([this](int row) { return HintOfRow(row); });
+  // A hint speaks of the rows it was shown for: a new table takes it away.
+  connect(model_, &QAbstractItemModel::modelReset, grid_, &FragGridView::ClearHint);
   bar_widget_ = new VerificationBarWidget(this);
 
   auto* top = new QWidget(this);
@@ -240,6 +242,8 @@ void ShotsPage::OnLogCleared() {
   for (QAction* a : {killer_, killed_, all_}) a->setEnabled(false);
   table_.reset();
   model_->SetTable(nullptr);
+  // The report would be of a table that is gone.
+  save_->setEnabled(false);
 }
 
 void ShotsPage::OnLogLoaded() {
@@ -257,8 +261,14 @@ void ShotsPage::OnLogLoaded() {
   if (load.all_frags_enabled) all_->setEnabled(true);
   if (load.save_disabled) save_->setEnabled(false);
   refresh_->setEnabled(true);
+  // Part 2.2, clearing: no player of the earlier pass stays in the box (a
+  // refresh that selects its player again fills it anew).
+  ClearIdentityText();
 
   bar_.BeginLoad(state_.generation, load.start_verification);
+  // The tick of the earlier log must not confirm this one before its own
+  // check has said anything.
+  bar_.Apply(state_.generation, BarUpdate{.image = StatusImage::kNone});
   bar_widget_->Show(bar_.State());
   if (load.start_verification) StartVerification();
   if (load.start_scan) StartScan();

@@ -29,6 +29,7 @@ class LogPageTest : public QObject {
   void FindForwardsAndBackwards();
   void FindNothingSaysSoAndKeepsTheSelection();
   void ConsoleColoursOfTheExampleLines();
+  void AnotherLogForgetsTheSelectionAndTheFind();
 
  private:
   // Runs one find-next through the dialog and waits for its end.
@@ -183,6 +184,31 @@ void LogPageTest::FindNothingSaysSoAndKeepsTheSelection() {
   QVERIFY(!FindNext("Raven", false));
   QTRY_COMPARE(title, QStringLiteral("Поиск"));
   QCOMPARE(page_->view()->SelectedText(), QStringLiteral("Raven"));
+}
+
+void LogPageTest::AnotherLogForgetsTheSelectionAndTheFind() {
+  state_->log.buffer = MakeLogText({"Raven killed Wolf", "Wolf again"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  page_->Find();
+  FindDialog* dialog = page_->find_dialog();
+  QVERIFY(FindNext("Wolf", true));
+  QCOMPARE(page_->view()->anchor(), (TextPos{0, 13}));
+  // A find still running when another log is opened is dropped with the text.
+  dialog->find_next_button()->click();
+  QVERIFY(!dialog->find_next_button()->isEnabled());
+  state_->log.buffer = MakeLogText({"Hawk killed Fox", "Fox again"});
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QCoreApplication::processEvents();
+  QVERIFY(!page_->view()->HasSelection());
+  QCOMPARE(page_->view()->caret(), (TextPos{0, 0}));
+  // The dialog is ready again and searches the new text from its start.
+  QVERIFY(dialog->find_next_button()->isEnabled());
+  QVERIFY(FindNext("Fox", true));
+  QCOMPARE(page_->view()->anchor(), (TextPos{0, 12}));
 }
 
 void LogPageTest::ConsoleColoursOfTheExampleLines() {

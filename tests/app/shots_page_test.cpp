@@ -76,6 +76,7 @@ class ShotsPageTest : public QObject {
   void SaveDialogFiltersAndWrite();
   void ScreenshotSizeAndFile();
   void CopyMenus();
+  void AnotherLogForgetsThePreviousPlayer();
 
  private:
   bool Load(const std::vector<std::string>& lines);
@@ -478,6 +479,56 @@ void ShotsPageTest::CopyMenus() {
   shots_->data_box()->selectAll();
   shots_->PrepareDataMenu();
   QVERIFY(shots_->data_copy_action()->isEnabled());
+}
+
+void ShotsPageTest::AnotherLogForgetsThePreviousPlayer() {
+  // A player of one log with everything the pages derive from it on screen.
+  QVERIFY(Load(kSmallLog));
+  shots_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(shots_));
+  SelectListName("Raven");
+  QVERIFY(!shots_->IdentityLines().empty());
+  QVERIFY(!dossier_->data_box()->toPlainText().isEmpty());
+  QCOMPARE(dossier_->values()[1]->text(), QStringLiteral("aaa111"));
+  QVERIFY(dossier_->match_list()->count() > 0);
+  QVERIFY(shots_->save_action()->isEnabled());
+  FragGridView* grid = shots_->grid();
+  QTest::mouseMove(grid->viewport(), grid->visualRect(shots_->model()->index(0, 1)).center());
+  QTest::mouseMove(grid->viewport(), grid->visualRect(shots_->model()->index(1, 2)).center());
+  QVERIFY(!grid->current_hint().isEmpty());
+  shots_->ApplyBarUpdate(state_->generation,
+                         BarUpdate{.image = StatusImage::kTick, .status = std::string("Лог подлинный"),
+                                   .date = std::string("Дата создания:2024.05.01 12:30:45.123")});
+  QVERIFY(shots_->SignatureConfirmed());
+
+  // Another log, signed and not yet checked, with other players.
+  shots_->show_error = [](const QString&, const QString&) {};  // the check may not start here
+  QVERIFY(Load({"----- BEGIN STALKER LOG \\2024.06.02 08:00:00.000 -----",
+                "'xrCore' build 3795, Aug 14 2008",
+                "- Hawk killed by Fox from mp_wpn_ak74 HT=6 BT=8 HIT=0.50 AP=0.38 HIM=55.24"}));
+  // Part 2.2: both player-data boxes empty, every dossier value "нет данных".
+  QVERIFY(shots_->data_box()->toPlainText().isEmpty());
+  QVERIFY(dossier_->data_box()->toPlainText().isEmpty());
+  for (QLabel* value : dossier_->values()) QCOMPARE(value->text(), QStringLiteral("нет данных"));
+  QCOMPARE(dossier_->captions()[5]->text(), QStringLiteral("Попаданий:"));
+  QCOMPARE(dossier_->match_list()->count(), 0);
+  // Nothing else of the earlier log: no hint, no tick, no table to save.
+  QVERIFY(grid->current_hint().isEmpty());
+  QVERIFY(!shots_->SignatureConfirmed());
+  QVERIFY(shots_->bar_widget()->status_panel()->text().isEmpty());
+  QVERIFY(shots_->bar_widget()->date_panel()->text().isEmpty());
+  QVERIFY(!shots_->save_action()->isEnabled());
+  QCOMPARE(shots_->model()->rowCount(), 1);
+  // "Все фраги" of the header entry, then "Снимок": no stale line in the picture.
+  shots_->all_action()->trigger();
+  QVERIFY(shots_->IdentityLines().empty());
+  state_->options.scrtolog = true;
+  state_->options.formscr = false;
+  state_->options.printdata = true;
+  shots_->TakeScreenshot();
+  const QImage picture(shots_->last_screenshot_path());
+  QVERIFY(!picture.isNull());
+  QCOMPARE(picture.height(), std::min(shots_->model()->rowCount() * 19, grid->height()));
 }
 
 QTEST_MAIN(ShotsPageTest)
