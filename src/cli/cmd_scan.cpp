@@ -23,8 +23,8 @@ int RunScan(const std::string& path, const CommonOptions& common) {
   TableStore store(ResolveConfigDir(common));
   const HitImpulseListSource hims(options.hims);
   const ScanResult result = CheckPlayers(
-      SnapshotForScan(log, 0), [&store](Edition e) { return store.Get(e); },
-      hims);
+      SnapshotForScan(log, 0),
+      [&store](Edition e) { return WarnIfUnreadable(store.Get(e), e); }, hims);
 
   switch (result.status) {
     case ScanStatus::kCompleted:

@@ -54,7 +54,14 @@ std::shared_ptr<const WeaponTableFile> OpenWeaponTable(
     const CommonOptions& common, int game_build) {
   const std::optional<Edition> edition = EditionForBuild(game_build);
   if (!edition) return nullptr;
-  return TableStore(ResolveConfigDir(common)).Get(*edition);
+  return WarnIfUnreadable(TableStore(ResolveConfigDir(common)).Get(*edition),
+                          *edition);
+}
+
+std::shared_ptr<const WeaponTableFile> WarnIfUnreadable(
+    std::shared_ptr<const WeaponTableFile> table, Edition edition) {
+  if (table && table->Unreadable()) PrintError(UnreadableTableText(edition));
+  return table;
 }
 
 FragMode FragModeOf(std::string_view mode) {

@@ -26,9 +26,15 @@ std::filesystem::path ResolveConfigDir(const CommonOptions& common);
 Options ReadCliOptions(const CommonOptions& common);
 
 // The weapon table of the log's build from that folder; null for a build
-// without a table.
+// without a table. A table file that cannot be read is said on standard
+// error (WarnIfUnreadable).
 std::shared_ptr<const WeaponTableFile> OpenWeaponTable(
     const CommonOptions& common, int game_build);
+
+// Prints "Таблица <file> не читается" when the table is Unreadable(): it
+// then reads as empty, and no mark or hint would tell why. Returns `table`.
+std::shared_ptr<const WeaponTableFile> WarnIfUnreadable(
+    std::shared_ptr<const WeaponTableFile> table, Edition edition);
 
 // --mode: "killed" and "all"; anything else is "killer".
 FragMode FragModeOf(std::string_view mode);

@@ -63,6 +63,8 @@ class IniDocument {
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
   std::string Get(std::string_view section, std::string_view key, std::string_view def) const;
   bool HasSection(std::string_view section) const;
+  // Whether any line opens a section (a text with none holds no entry).
+  bool HasAnySection() const { return !index_.empty(); }
 
   // Writes (section, key) = value as WritePrivateProfileStringW does: the
   // key's line is replaced in place, or a new line goes after the last key

@@ -37,7 +37,10 @@ class TableStore {
   mutable std::array<Slot, 3> slots_;
 };
 
-// The parsed form of one table file's bytes (what TableStore caches).
+// The parsed form of one table file's bytes (what TableStore caches). Bytes
+// that hold something but no readable table (binary junk, UTF-16 without its
+// mark or big-endian, text without a single section) give an empty table
+// that says it is Unreadable().
 std::shared_ptr<const WeaponTableFile> ParseWeaponTableFile(std::string_view file_bytes);
 
 }  // namespace vigilog

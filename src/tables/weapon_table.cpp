@@ -35,6 +35,10 @@ const char* TableFileName(Edition edition) {
   return kNames[Index(edition)];
 }
 
+std::string UnreadableTableText(Edition edition) {
+  return std::string("Таблица ") + TableFileName(edition) + " не читается";
+}
+
 int RowsShown(Edition edition) {
   static constexpr int kRows[] = {27, 31, 32};
   return kRows[Index(edition)];

@@ -83,7 +83,15 @@ class WeaponTableFile {
                                       std::string_view def) const = 0;
   // Entry (weapon, weapon), or the weapon name itself.
   virtual std::string WeaponTitle(std::string_view weapon) const = 0;
+  // The file is there but holds no table we can read (it could not be read,
+  // or its bytes are binary junk or text in an encoding a private-profile
+  // file cannot have): the lookups answer as for an empty table, and the
+  // user is to be told (UnreadableTableText).
+  virtual bool Unreadable() const { return false; }
 };
+
+// "Таблица SCSu.su не читается" and so on.
+std::string UnreadableTableText(Edition edition);
 
 // The text a limit is read from: what follows the first ";" (the second
 // number of "a; b"), without blanks, or the whole text. Its emptiness is the

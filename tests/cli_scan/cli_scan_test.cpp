@@ -74,5 +74,27 @@ TEST_F(CliScan, BuildWithoutTableGivesNoMarks) {
       Json::parse(R"(["hims=Wolf_77", "killer=Wolf_77", "killed=Raven"])"));
 }
 
+// A table that reads as empty would let the scan mark every shot (or, with
+// the table's own layout lost, nobody) without a word.
+TEST_F(CliScan, UnreadableTableIsSaidOnStandardError) {
+  const auto log = Write("server.log",
+                         "'xrCore' build 3795, Sep 16 2008\r\n"
+                         "Raven killed by Wolf_77 from mp_wpn_abc HT=1 "
+                         "HIT=0.70 AP=0.10 HIM=50.00\r\n");
+  std::string utf16;  // the table saved as UTF-16 without its mark
+  for (char c : std::string(kClearSkyTable)) utf16 += {c, '\0'};
+  CliTest::Write("config/SCSu.su", utf16);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan", log.string()},
+        std::vector<std::string>{"--json", "scan", log.string()},
+        std::vector<std::string>{"table", log.string(), "--all"}}) {
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vigilog-cli: Таблица SCSu.su не читается\n") << args[0];
+  }
+  ClearSkyTable(kClearSkyTable);
+  EXPECT_EQ(Cli({"scan", log.string()}).err, "");
+}
+
 }  // namespace
 }  // namespace vigilog::testing

@@ -41,6 +41,49 @@ TEST(TableStore, LooksUpLimitsAndTitlesWithTheCallersDefaults) {
   EXPECT_EQ(soc->HitPowerLimit("mp_wpn_ak74", "0.80", ""), "");
 }
 
+// Each ASCII character as one UTF-16 unit in the given byte order.
+std::string Utf16(std::string_view ascii, bool big_endian) {
+  std::string out;
+  for (char c : ascii) {
+    out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return out;
+}
+
+TEST(TableStore, AFileThatHoldsNoReadableTableSaysSo) {
+  const std::string table = "[0.80]\r\nmp_wpn_ak74=100\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool unreadable;
+    const char* limit;  // of (mp_wpn_ak74, 0.80), "-" when absent
+  };
+  const Case cases[] = {
+      {"Windows-1251", kCs, false, "100"},
+      {"UTF-16 with its mark", "\xFF\xFE" + Utf16(table, false), false, "100"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + table, false, "100"},
+      {"empty", "", false, "-"},
+      {"blank lines", " \r\n\t\r\n", false, "-"},
+      {"UTF-16 without its mark", Utf16(table, false), true, "-"},
+      {"UTF-16 big-endian", "\xFE\xFF" + Utf16(table, true), true, "-"},
+      {"UTF-16 big-endian without its mark", Utf16(table, true), true, "-"},
+      {"binary junk", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\x02", 18), true,
+       "-"},
+      {"text that is no table", "mp_wpn_ak74 100\r\n", true, "-"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "SCSu.su", c.bytes);
+    const auto cs = TableStore(dir.path()).Get(Edition::kCS);
+    EXPECT_EQ(cs->Unreadable(), c.unreadable) << c.what;
+    EXPECT_EQ(cs->HitImpulseLimit("mp_wpn_ak74", "0.80", "-"), c.limit) << c.what;
+  }
+  // A missing file is an empty table, as before, and nothing to report.
+  TempDir dir;
+  EXPECT_FALSE(TableStore(dir.path()).Get(Edition::kCS)->Unreadable());
+  EXPECT_EQ(UnreadableTableText(Edition::kCS), "Таблица SCSu.su не читается");
+}
+
 TEST(TableStore, AnUnchangedFileIsNotParsedAgain) {
   TempDir dir;
   WriteBytes(dir / "SCSu.su", kCs);
