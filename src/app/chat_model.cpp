@@ -13,6 +13,28 @@ void ChatModel::Clear() {
   beginResetModel();
   rows_.clear();
   state_ = State::kEmpty;
+  has_aside_ = false;
+  aside_rows_.clear();
+  endResetModel();
+}
+
+void ChatModel::SetAside() {
+  beginResetModel();
+  aside_rows_ = std::move(rows_);
+  rows_.clear();
+  aside_state_ = state_;
+  has_aside_ = true;
+  state_ = State::kEmpty;
+  endResetModel();
+}
+
+void ChatModel::TakeBack() {
+  if (!has_aside_) return;
+  beginResetModel();
+  rows_ = std::move(aside_rows_);
+  aside_rows_.clear();
+  state_ = aside_state_;
+  has_aside_ = false;
   endResetModel();
 }
 

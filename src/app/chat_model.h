@@ -18,8 +18,12 @@ class ChatModel : public QAbstractTableModel {
 
   explicit ChatModel(QObject* parent = nullptr);
 
-  // Back to one blank cell (the open sequence).
+  // Back to one blank cell (the open sequence); rows set aside are dropped.
   void Clear();
+  // The open sequence empties the grid before its pass: the rows leave the
+  // model (one blank cell) and come back by TakeBack when the pass fails.
+  void SetAside();
+  void TakeBack();
   // The rows of BuildChatGrid; none gives the single cell "Чат пуст".
   void SetRows(std::vector<ChatRow> rows);
 
@@ -35,6 +39,9 @@ class ChatModel : public QAbstractTableModel {
  private:
   State state_ = State::kEmpty;
   std::vector<ChatRow> rows_;
+  bool has_aside_ = false;
+  State aside_state_ = State::kEmpty;
+  std::vector<ChatRow> aside_rows_;
 };
 
 }  // namespace vigilog::app

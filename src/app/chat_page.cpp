@@ -40,6 +40,18 @@ void ChatPage::OnLogCleared() {
   copy_action_->setVisible(ChatMenuState(false).visible);
 }
 
+void ChatPage::OnOpenStarting() {
+  model_->SetAside();
+  copy_action_->setVisible(ChatMenuState(false).visible);
+}
+
+void ChatPage::OnOpenFailed() {
+  model_->TakeBack();
+  copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);
+  // The columns were forgotten with the reset: fitted again when shown.
+  if (isVisible()) BuildChatGrid();
+}
+
 void ChatPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   BuildChatGrid();

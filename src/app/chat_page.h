@@ -28,6 +28,11 @@ class ChatPage : public QWidget {
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
+  // The open sequence is about to run its pass: the grid shows nothing of
+  // the earlier log meanwhile. OnOpenFailed gives it back when the pass
+  // read nothing (the store is still the earlier log's).
+  void OnOpenStarting();
+  void OnOpenFailed();
 
   // BuildChatGrid: fills the grid from ChatLines while it holds no messages.
   void BuildChatGrid();

@@ -275,6 +275,10 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   if (open_sequence) {
     path_panel_->setText(path);
     edition_panel_->clear();
+    // Part 1.2, step 5: the grids lose the earlier log before the pass, so
+    // no old table shows while a big log loads.
+    shots_->OnOpenStarting();
+    chat_->OnOpenStarting();
   }
   SetProgressVisible(true);
   LoadResult result = loader_->Run(std::move(request));
@@ -283,6 +287,11 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   if (result.status != LoadStatus::kOk) {
     path_panel_->setText(old_path_text);
     edition_panel_->setText(old_edition_text);
+    if (open_sequence) {
+      // Nothing was read: the store is the earlier log's, and so are the grids.
+      shots_->OnOpenFailed();
+      chat_->OnOpenFailed();
+    }
     if (result.status == LoadStatus::kWrongExtension) {
       QMessageBox::information(this, Qs(result.message_title),
                                Qs(result.message));

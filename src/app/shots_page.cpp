@@ -246,6 +246,20 @@ void ShotsPage::OnLogCleared() {
   save_->setEnabled(false);
 }
 
+void ShotsPage::OnOpenStarting() {
+  row_before_open_ = FragRow();
+  scroll_before_open_ = grid_->verticalScrollBar()->value();
+  model_->SetTable(nullptr);  // table_ stays until the pass has a new log
+}
+
+void ShotsPage::OnOpenFailed() {
+  if (model_->table() == table_) return;
+  model_->SetTable(table_);
+  if (table_) grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
+  SetFragRow(row_before_open_);
+  grid_->verticalScrollBar()->setValue(scroll_before_open_);
+}
+
 void ShotsPage::OnLogLoaded() {
   // Jobs of the previous load end here; their late results would be dropped anyway.
   scan_job_.reset();

@@ -60,6 +60,11 @@ class ShotsPage : public QWidget {
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
+  // The open sequence is about to run its pass: the grid shows nothing of
+  // the earlier log meanwhile. OnOpenFailed shows the table again, on the
+  // same row, when the pass read nothing.
+  void OnOpenStarting();
+  void OnOpenFailed();
 
   // BuildFragTable(mode) for the selected ListName entry.
   void BuildFragTable(FragMode mode);
@@ -195,6 +200,8 @@ class ShotsPage : public QWidget {
   std::jthread verification_job_;
   std::vector<std::jthread> save_jobs_;
 
+  int row_before_open_ = -1;  // the grid's current row while an open runs
+  int scroll_before_open_ = 0;
   std::vector<int> snapshot_rows_;  // the selection hidden while "Снимок" is down
   bool snapshot_hidden_ = false;
   QString last_screenshot_path_;

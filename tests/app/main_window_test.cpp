@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,10 +24,13 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "app/chat_model.h"
+#include "app/chat_page.h"
 #include "app/dossier_page.h"
 #include "app/edition_dialog.h"
 #include "app/frag_table_model.h"
 #include "app/help_page.h"
+#include "app/log_loader.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
@@ -532,6 +536,55 @@ class MainWindowTest : public QObject {
     QVERIFY(w.shots_page()->AllPlayersSelected());
     QCOMPARE(w.shots_page()->list_name()->currentRow(), 0);
   }
+
+  void NewLogLoadsWithEmptyGrids() {
+    ScratchConfig config;
+    const QString first = config.CopySample("first.log");
+    const QString second = config.CopySample("second.log");
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.LoadNewLog(first);
+    ShotsPage* shots = w.shots_page();
+    shots->list_name()->setCurrentRow(1);
+    QVERIFY(shots->model()->table() != nullptr);
+    w.pages()->setCurrentIndex(MainWindow::kChatPage);
+    QVERIFY(w.chat_page()->model()->HasMessages());
+
+    // Part 1.2: the grids are empty while the pass of another log runs.
+    bool seen = false;
+    bool table_shown = true;
+    int rows = -1;
+    ChatModel::State chat = ChatModel::State::kMessages;
+    const QMetaObject::Connection during =
+        connect(w.loader(), &LogLoader::progress, &w, [&] {
+          if (seen) return;
+          seen = true;
+          table_shown = shots->model()->table() != nullptr;
+          rows = shots->model()->rowCount();
+          chat = w.chat_page()->model()->state();
+        });
+    w.LoadNewLog(second);
+    disconnect(during);
+    QVERIFY(seen);
+    QVERIFY(!table_shown);
+    QCOMPARE(rows, 1);
+    QCOMPARE(chat, ChatModel::State::kEmpty);
+    QVERIFY(w.chat_page()->model()->HasMessages());  // the page is up: built again
+
+    // A file that cannot be read gives the grids back as they were.
+    shots->list_name()->setCurrentRow(1);
+    const std::shared_ptr<const FragTable> before = shots->model()->table();
+    QVERIFY(before != nullptr);
+    const std::size_t chat_rows = w.chat_page()->model()->rows().size();
+    ModalAnswerer answerer([](QWidget* box) { box->close(); });
+    w.LoadNewLog(config.File("missing.log"));
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(shots->model()->table(), before);
+    QCOMPARE(w.chat_page()->model()->rows().size(), chat_rows);
+    QVERIFY(w.chat_page()->model()->HasMessages());
+  }
+
 };
 
 QTEST_MAIN(MainWindowTest)
