@@ -1,7 +1,9 @@
 // The main window: frame, start-up, close, opening and refreshing logs.
 #include "app/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,14 +11,19 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -50,6 +57,40 @@ std::filesystem::path FsPath(const QString& path) {
 
 bool FileExists(const std::string& path) {
   return !path.empty() && QFileInfo(Qs(path)).isFile();
+}
+
+// Whether `key`, pressed in `focus`, would change the text of an editable
+// field now: cut and delete with a selection, paste with text on the
+// clipboard, undo and redo with something to undo or redo. Only then does
+// the field keep a key that is also a shortcut of the window.
+bool KeyEditsText(QWidget* focus, QKeyEvent* key) {
+  QLineEdit* line = qobject_cast<QLineEdit*>(focus);
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
+    line = spin->findChild<QLineEdit*>();
+  }
+  const bool cut = key->matches(QKeySequence::Cut);
+  const bool paste = key->matches(QKeySequence::Paste);
+  const bool undo = key->matches(QKeySequence::Undo);
+  const bool redo = key->matches(QKeySequence::Redo);
+  const bool clipboard_text = paste && !QApplication::clipboard()->text().isEmpty();
+  if (line) {
+    if (line->isReadOnly()) return false;
+    return (cut && line->hasSelectedText()) || clipboard_text ||
+           (undo && line->isUndoAvailable()) || (redo && line->isRedoAvailable());
+  }
+  if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+    if (text->isReadOnly()) return false;
+    QTextDocument* doc = text->document();
+    return (cut && text->textCursor().hasSelection()) || clipboard_text ||
+           (undo && doc->isUndoAvailable()) || (redo && doc->isRedoAvailable());
+  }
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    if (plain->isReadOnly()) return false;
+    QTextDocument* doc = plain->document();
+    return (cut && plain->textCursor().hasSelection()) || clipboard_text ||
+           (undo && doc->isUndoAvailable()) || (redo && doc->isRedoAvailable());
+  }
+  return false;
 }
 
 }  // namespace
@@ -193,6 +234,7 @@ void MainWindow::BindShortcuts() {
   auto bind = [this](const char* keys, auto command) {
     auto* shortcut = new QShortcut(QKeySequence(keys), this);
     shortcut->setContext(Qt::WindowShortcut);
+    shortcut_keys_ << shortcut->key();
     connect(shortcut, &QShortcut::activated, this, command);
   };
   bind("Ctrl+O", [this] { OpenCommand(); });
@@ -395,6 +437,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::ShortcutOverride) {
+    // A focused control asks to keep a key before the window's shortcuts
+    // see it; a text field asks for every editing key (Ctrl+X among them)
+    // even when it has nothing to cut. The window's shortcut wins unless
+    // the key would really edit the field's text.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!widget || !focus || focus->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    if (!shortcut_keys_.contains(pressed) || KeyEditsText(focus, key)) {
+      return false;
+    }
+    event->ignore();  // not overridden: the shortcut runs
+    return true;
+  }
   if (type != QEvent::DragEnter && type != QEvent::DragMove &&
       type != QEvent::Drop) {
     return QMainWindow::eventFilter(watched, event);

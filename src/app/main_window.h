@@ -3,6 +3,8 @@
 // rules, and the start-up and close sequences.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
@@ -104,7 +106,9 @@ class MainWindow : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   // Files dropped anywhere on the window open as logs, also over the
-  // controls that take drops of their own (text boxes, fields).
+  // controls that take drops of their own (text boxes, fields). The
+  // window's shortcuts win over a focused control's own keys, except where
+  // the key would edit the text of a field (see KeyEditsText).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -149,6 +153,7 @@ class MainWindow : public QMainWindow {
   QString open_file_name_;
   int open_filter_index_ = 0;
   OpenDialogRequest last_open_request_;
+  QList<QKeySequence> shortcut_keys_;  // the keys BindShortcuts bound
   MainFormGeometry restored_geometry_;
 };
 

@@ -585,6 +585,74 @@ class MainWindowTest : public QObject {
     QVERIFY(w.chat_page()->model()->HasMessages());
   }
 
+  void ShortcutsInsideTextFields() {
+    ScratchConfig config;
+    MainWindow w(config.fs());
+    Options& o = w.state().options;
+    o.scrtolog = true;
+    o.formscr = false;
+    o.printdata = false;
+    o.showscr = false;
+    o.showfoldscr = false;
+    ShotsPage* shots = w.shots_page();
+    int saves = 0;
+    shots->run_save_dialog = [&](const SaveDialogRequest&) {
+      ++saves;
+      return std::optional<SaveDialogAnswer>();
+    };
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.LoadNewLog(config.CopySample("keys.log"));
+    shots->list_name()->setCurrentRow(1);
+    QVERIFY(!w.state().frag_table_nick.empty());
+
+    w.pages()->setCurrentIndex(MainWindow::kSettingsPage);
+    auto* hims = w.settings_page()->findChild<QLineEdit*>("Edit4");
+    QVERIFY(hims);
+    const QString list = hims->text();
+    QVERIFY(!list.isEmpty());
+    hims->setFocus();
+    QTRY_VERIFY(hims->hasFocus());
+    hims->deselect();
+    hims->setCursorPosition(0);
+
+    // Nothing to cut: Ctrl+X is the program's screenshot, the list stays.
+    QTest::keyClick(hims, Qt::Key_X, Qt::ControlModifier);
+    const QString picture = shots->last_screenshot_path();
+    QVERIFY(!picture.isEmpty());
+    QVERIFY(QFile::exists(picture));
+    QCOMPARE(hims->text(), list);
+    QVERIFY(!w.settings_page()->changed());
+    // Keys that edit no text in a field are the program's there too.
+    QTest::keyClick(hims, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saves, 1);
+    QCOMPARE(hims->text(), list);
+
+    // Selected text: Ctrl+X is the field's cut, and no picture is taken.
+    QVERIFY(QFile::remove(picture));
+    hims->selectAll();
+    QTest::keyClick(hims, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(hims->text().isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), list);
+    QVERIFY(!QFile::exists(picture));
+    QVERIFY(w.settings_page()->changed());
+    QTest::keyClick(hims, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(hims->text(), list);
+
+    // Leaving the page stores the list as the field shows it.
+    w.pages()->setCurrentIndex(MainWindow::kShotsPage);
+    QCOMPARE(QString::fromStdString(
+                 ReadOptions(config.fs() / "options.ini").hims),
+             list);
+
+    // A read-only box cuts nothing: Ctrl+X there is the program's.
+    shots->data_box()->setFocus();
+    QTRY_VERIFY(shots->data_box()->hasFocus());
+    shots->data_box()->selectAll();
+    QTest::keyClick(shots->data_box(), Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(QFile::exists(picture));
+  }
+
 };
 
 QTEST_MAIN(MainWindowTest)
