@@ -68,7 +68,11 @@ VerificationBarWidget::VerificationBarWidget(QWidget* parent) : QWidget(parent) 
   presence_ = Panel(this, std::max(140, fm.horizontalAdvance(Qs(kBarUnsigned)) + 10));
   image_ = Panel(this, 22);
   image_->setAlignment(Qt::AlignCenter);
-  status_ = Panel(this, std::max(150, fm.horizontalAdvance(Qs(kBarChecking)) + 10));
+  int status_width = 150;
+  for (std::string_view text : {kBarChecking, kBarKeyUnreadable}) {
+    status_width = std::max(status_width, fm.horizontalAdvance(Qs(text)) + 10);
+  }
+  status_ = Panel(this, status_width);
   date_ = Panel(this, 0);
   date_->setMinimumWidth(1);
   auto* layout = new QHBoxLayout(this);

@@ -42,14 +42,21 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
     status = bar.State().status;
   }
   const bool ok = status == kBarAuthentic;
-  // Panel 3: the creation stamp shows only beside a good signature.
+  // Panel 3: the creation stamp shows only beside a good signature; where
+  // the processor has no usable key, it names the key's path instead.
+  const bool key_problem =
+      status == kBarKeyMissing || status == kBarKeyUnreadable;
   const std::string date = ok ? bar.State().date : std::string();
+  const std::string key_path = key_problem ? bar.State().date : std::string();
   if (common.json) {
-    PrintJson(nlohmann::ordered_json{
-        {"status", status}, {"ok", ok}, {"signature_date", date}});
+    nlohmann::ordered_json doc{
+        {"status", status}, {"ok", ok}, {"signature_date", date}};
+    if (key_problem) doc["public_key"] = key_path;
+    PrintJson(doc);
   } else {
     std::cout << status << "\n";
-    if (!date.empty()) std::cout << date << "\n";
+    if (!date.empty()) std::cout << TextValue(date) << "\n";
+    if (!key_path.empty()) std::cout << TextValue(key_path) << "\n";
   }
   return ok ? kExitOk : kExitRefused;
 }

@@ -73,12 +73,41 @@ std::vector<std::string> ReportLines(std::string_view bytes) {
   return lines;
 }
 
-bool MarkerLineSaysOk(const std::vector<std::string>& lines,
-                      std::string_view marker) {
+namespace {
+
+const std::string* DecidingLine(const std::vector<std::string>& lines,
+                                std::string_view marker) {
   const std::string* last = nullptr;
   for (const std::string& line : lines)
     if (line.find(marker) != std::string::npos) last = &line;
+  return last;
+}
+
+}  // namespace
+
+bool MarkerLineSaysOk(const std::vector<std::string>& lines,
+                      std::string_view marker) {
+  const std::string* last = DecidingLine(lines, marker);
   return last != nullptr && last->find(kSuccessToken) != std::string::npos;
+}
+
+bool MarkerLineSaysNoPublicKey(const std::vector<std::string>& lines,
+                               std::string_view marker) {
+  const std::string* last = DecidingLine(lines, marker);
+  return last != nullptr && last->find(kSuccessToken) == std::string::npos &&
+         last->find(kNoPublicKeyReason) != std::string::npos;
+}
+
+std::filesystem::path PublicKeyPathOf(const std::filesystem::path& processor) {
+  // The processor finds itself through the system, which names the file a
+  // link points to, not the link.
+  std::error_code ec;
+  std::filesystem::path self = processor;
+  if (std::filesystem::is_symlink(processor, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(processor, ec);
+    if (!ec) self = std::move(real);
+  }
+  return self.replace_extension(".pub");
 }
 
 LogLocation LocateLog(const std::filesystem::path& current_log_path) {
@@ -113,6 +142,12 @@ LogProcessorRun SaveLogRun(const std::filesystem::path& current_log_path,
 
 bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
                      const StartFailureHandler& on_start_failure) {
+  return RunLogProcessorForVerdict(run, stop, on_start_failure).ok;
+}
+
+LogProcessorVerdict RunLogProcessorForVerdict(
+    const LogProcessorRun& run, std::stop_token stop,
+    const StartFailureHandler& on_start_failure) {
   // A file of this run alone: two jobs that overlap never read each other's
   // report, and nobody else can put a report in its place.
   TempFileGuard temp{CreateUniqueTempFile("vigilog-logproc-")};
@@ -134,7 +169,7 @@ bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
   if (!outcome.started) {
     if (on_start_failure)
       on_start_failure(run.failure_caption, outcome.start_error);
-    return false;
+    return {};
   }
   if (outcome.stopped) throw LogProcessorStopped();
 
@@ -142,7 +177,12 @@ bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
   if (!bytes)
     throw std::system_error(std::make_error_code(std::errc::io_error),
                             "log processor report");
-  return MarkerLineSaysOk(ReportLines(*bytes), run.marker);
+  const std::vector<std::string> lines = ReportLines(*bytes);
+  LogProcessorVerdict verdict;
+  verdict.ok = MarkerLineSaysOk(lines, run.marker);
+  verdict.no_public_key = MarkerLineSaysNoPublicKey(lines, run.marker);
+  verdict.public_key_path = PublicKeyPathOf(spec.program);
+  return verdict;
 }
 
 }  // namespace vigilog

@@ -20,6 +20,9 @@ inline constexpr std::string_view kSuccessToken = "Ok!";
 inline constexpr std::string_view kVerificationFailureCaption =
     "Ошибка верификации";
 inline constexpr std::string_view kSaveFailureCaption = "Ошибка сохранения";
+// The reason on the processor's failure line ("Verification: failed - no
+// public key") when it found no key it could use: it then judged nothing.
+inline constexpr std::string_view kNoPublicKeyReason = "no public key";
 
 struct LogProcessorRun {
   std::filesystem::path working_directory;
@@ -49,6 +52,22 @@ class LogProcessorStopped : public std::runtime_error {
 bool RunLogProcessor(const LogProcessorRun& run, std::stop_token stop,
                      const StartFailureHandler& on_start_failure);
 
+// What a run's report said, beyond success.
+struct LogProcessorVerdict {
+  bool ok = false;
+  // The processor could not use its public key (missing or garbled), so a
+  // failure says nothing about the log.
+  bool no_public_key = false;
+  // Where the processor that ran looks for that key (empty when it never
+  // started).
+  std::filesystem::path public_key_path;
+};
+
+// RunLogProcessor with the verdict in full; the same errors and stops.
+LogProcessorVerdict RunLogProcessorForVerdict(
+    const LogProcessorRun& run, std::stop_token stop,
+    const StartFailureHandler& on_start_failure);
+
 // The report's lines: a byte-order mark decides UTF-8 or UTF-16, other text is
 // Windows-1251; a line ends at CR LF, LF or CR. Returned as UTF-8.
 std::vector<std::string> ReportLines(std::string_view bytes);
@@ -57,6 +76,16 @@ std::vector<std::string> ReportLines(std::string_view bytes);
 // success when it contains "Ok!" (both case-sensitive). No such line: false.
 bool MarkerLineSaysOk(const std::vector<std::string>& lines,
                       std::string_view marker);
+
+// The line that decides says failure, and the reason is that the processor
+// had no usable public key.
+bool MarkerLineSaysNoPublicKey(const std::vector<std::string>& lines,
+                               std::string_view marker);
+
+// The processor reads its public key beside its own executable (symbolic
+// links followed), named after it with ".pub": stalker_logproc(.exe) ->
+// stalker_logproc.pub.
+std::filesystem::path PublicKeyPathOf(const std::filesystem::path& processor);
 
 // The folder of a log (its working directory) and its bare file name.
 struct LogLocation {

@@ -34,10 +34,19 @@ void RunVerification(const VerificationInput& input,
          .date = std::string()});
     LogProcessorRun run = VerificationRun(input.current_log_path);
     run.program = hooks.program;
-    if (RunLogProcessor(run, stop, hooks.on_start_failure)) {
+    const LogProcessorVerdict verdict =
+        RunLogProcessorForVerdict(run, stop, hooks.on_start_failure);
+    if (verdict.ok) {
       bar({.image = StatusImage::kTick,
            .status = Text(kBarAuthentic),
            .date = input.signature_date});
+    } else if (verdict.no_public_key) {
+      // Not a forgery: the log was never checked. Say where the key belongs.
+      std::error_code ec;
+      const bool present = std::filesystem::exists(verdict.public_key_path, ec);
+      bar({.image = StatusImage::kCross,
+           .status = Text(present ? kBarKeyUnreadable : kBarKeyMissing),
+           .date = PathToUtf8(verdict.public_key_path)});
     } else {
       bar({.image = StatusImage::kCross,
            .status = Text(kBarNotAuthentic),

@@ -9,9 +9,13 @@ void ApplyBarUpdate(BarState& state, const BarUpdate& update) {
   if (update.image) state.image = *update.image;
   if (update.status) state.status = *update.status;
   if (update.date) state.date = *update.date;
-  if (update.end_of_verification && state.status != kBarAuthentic &&
-      state.status != kBarNotAuthentic)
+  if (update.end_of_verification && !IsVerificationAnswer(state.status))
     state.status = std::string(kBarInterrupted);
+}
+
+bool IsVerificationAnswer(std::string_view status) {
+  return status == kBarAuthentic || status == kBarNotAuthentic ||
+         status == kBarKeyMissing || status == kBarKeyUnreadable;
 }
 
 void VerificationBar::BeginLoad(std::uint64_t generation, bool signed_log) {

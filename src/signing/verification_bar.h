@@ -16,6 +16,11 @@ inline constexpr std::string_view kBarChecking = "Идет проверка по
 inline constexpr std::string_view kBarAuthentic = "Лог подлинный";
 inline constexpr std::string_view kBarNotAuthentic = "Лог не подлинный";
 inline constexpr std::string_view kBarInterrupted = "Проверка прервана";
+// No verdict on the log: the processor has no public key it can use. The
+// date panel then shows where the key belongs.
+inline constexpr std::string_view kBarKeyMissing = "Нет открытого ключа";
+inline constexpr std::string_view kBarKeyUnreadable =
+    "Открытый ключ не читается";
 inline constexpr std::string_view kBarSaving = "Идет сохранение";
 inline constexpr std::string_view kBarSaved = "Файл сохранен";
 inline constexpr std::string_view kBarNotSaved = "Файл не сохранен";
@@ -29,8 +34,8 @@ struct BarUpdate {
   std::optional<StatusImage> image{};
   std::optional<std::string> status{};  // panel 2
   std::optional<std::string> date{};    // panel 3
-  // The verification's end handler: when panel 2 then shows neither verdict,
-  // it becomes "Проверка прервана".
+  // The verification's end handler: when panel 2 then shows no answer of
+  // the verification, it becomes "Проверка прервана".
   bool end_of_verification = false;
 
   friend bool operator==(const BarUpdate&, const BarUpdate&) = default;
@@ -47,6 +52,10 @@ struct BarState {
 };
 
 void ApplyBarUpdate(BarState& state, const BarUpdate& update);
+
+// A status text with which a verification ended on an answer (a verdict on
+// the log, or why there can be none), not an interruption.
+bool IsVerificationAnswer(std::string_view status);
 
 class VerificationBar {
  public:

@@ -230,10 +230,35 @@ TEST_F(EndToEnd, TamperedLogIsNotAuthenticAndSavesNoCopy) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(EndToEnd, ProcessorWithoutItsPublicKeyVerifiesNothing) {
+TEST_F(EndToEnd, ProcessorWithoutItsPublicKeyVerifiesNothingAndSaysWhy) {
   const std::filesystem::path log = SignLog(SmallLog(), "server.log");
-  std::filesystem::remove(install_ / "bin" / "stalker_logproc.pub");
-  EXPECT_EQ(LoadAndVerify(log, 1).status, "Лог не подлинный");
+  const std::filesystem::path key = install_ / "bin" / "stalker_logproc.pub";
+  const std::string key_text = ReadBytes(key);
+  std::filesystem::remove(key);
+  EXPECT_EQ(LoadAndVerify(log, 1),
+            (BarState{"Лог имеет подпись", StatusImage::kCross,
+                      "Нет открытого ключа", key.string(), false}));
+
+  // A key cut short, or not a key at all, is no key either.
+  for (const std::string& garbled :
+       {key_text.substr(0, 40), std::string("\xFF\xFE\0\0junk")}) {
+    WriteBytes(key, garbled);
+    EXPECT_EQ(LoadAndVerify(log, 2),
+              (BarState{"Лог имеет подпись", StatusImage::kCross,
+                        "Открытый ключ не читается", key.string(), false}));
+  }
+
+  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
+  std::filesystem::remove(key);
+  Output out = RunProgram(cli, {"verify", log.string()}, logs_.path());
+  EXPECT_NE(out.exit_code, 0);
+  EXPECT_EQ(out.out, "Нет открытого ключа\n" + key.string() + "\n");
+  out = RunProgram(cli, {"--json", "verify", log.string()}, logs_.path());
+  const auto json = nlohmann::json::parse(out.out);
+  EXPECT_EQ(json["status"], "Нет открытого ключа");
+  EXPECT_EQ(json["ok"], false);
+  EXPECT_EQ(json["public_key"], key.string());
 }
 
 TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {

@@ -48,6 +48,49 @@ TEST(MarkerLineSaysOk, LastMarkerLineDecidesAndOkIsCaseSensitive) {
                                kSaveLogMarker));
 }
 
+TEST(MarkerLineSaysNoPublicKey, OnlyWhenTheDecidingLineFailsForTheKey) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool no_key;
+  };
+  const Case cases[] = {
+      {{"Verification: failed - no public key"}, true},
+      {{"Verification: failed - bad signature",
+        "Verification: failed - no public key"},
+       true},
+      {{"Verification: failed - no public key",
+        "Verification: failed - bad signature"},
+       false},
+      {{"Verification: failed - no public key", "Verification: Ok!"}, false},
+      {{"Verification: Ok! no public key"}, false},
+      {{"Verification: failed"}, false},
+      {{"no public key"}, false},
+      {{"Save log: failed - no public key"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& l : c.lines) shown += "[" + l + "]";
+    EXPECT_EQ(MarkerLineSaysNoPublicKey(c.lines, kVerificationMarker), c.no_key)
+        << shown;
+  }
+}
+
+TEST(PublicKeyPathOf, BesideTheRealProgramNamedAfterIt) {
+  EXPECT_EQ(PublicKeyPathOf("/opt/vigilog/stalker_logproc"),
+            "/opt/vigilog/stalker_logproc.pub");
+  EXPECT_EQ(PublicKeyPathOf("/opt/vigilog/stalker_logproc.exe"),
+            "/opt/vigilog/stalker_logproc.pub");
+  // A link on PATH: the processor looks beside the file it really is.
+  SigningDir dir;
+  std::filesystem::create_directories(dir / "real");
+  WriteBytes(dir / "real" / "stalker_logproc", "");
+  std::filesystem::create_symlink(dir / "real" / "stalker_logproc",
+                                  dir / "link");
+  EXPECT_EQ(PublicKeyPathOf(dir / "link"),
+            std::filesystem::canonical(dir / "real") / "stalker_logproc.pub");
+}
+
 TEST(ReportLines, SplitsAtEveryLineEndAndDecodesByByteOrderMark) {
   EXPECT_EQ(ReportLines("a\r\nb\nc\rd"),
             (std::vector<std::string>{"a", "b", "c", "d"}));

@@ -104,6 +104,27 @@ TEST_F(SignatureJobs, ForgedLogShowsCrossAndNoDate) {
                                 "Лог не подлинный", "", false}));
 }
 
+TEST_F(SignatureJobs, ProcessorWithoutAUsableKeyNamesTheKeyNotAForgery) {
+  // A processor of its own, so that its key file is the test's to make.
+  std::filesystem::create_directories(dir_ / "bin");
+  const std::filesystem::path processor = dir_ / "bin" / "stalker_logproc";
+  std::filesystem::copy_file(FakeProcessor(), processor);
+  const std::string key = (dir_ / "bin" / "stalker_logproc.pub").string();
+  WriteBytes(dir_ / "report.txt", "Verification: failed - no public key\n");
+  SignatureJobHooks hooks = rec_.Hooks();
+  hooks.program = processor.string();
+
+  RunVerification(Verification(), hooks, {});
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
+                                "Нет открытого ключа", key, false}));
+
+  rec_.updates.clear();
+  WriteBytes(key, "not a key\n");
+  RunVerification(Verification(), hooks, {});
+  EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
+                                "Открытый ключ не читается", key, false}));
+}
+
 TEST_F(SignatureJobs, MissingProcessorIsReportedAndCountsAsNotAuthentic) {
   SignatureJobHooks hooks = rec_.Hooks();
   hooks.program = (dir_ / "no_processor_here").string();
@@ -223,7 +244,9 @@ TEST(VerificationBar, StaleJobRunningBesideANewCheckTouchesOnlyItsOwnLoad) {
 }
 
 TEST(VerificationBar, EndHandlerKeepsAVerdictAndOtherwiseSaysInterrupted) {
-  for (const char* status : {"Лог подлинный", "Лог не подлинный"}) {
+  for (const char* status :
+       {"Лог подлинный", "Лог не подлинный", "Нет открытого ключа",
+        "Открытый ключ не читается"}) {
     BarState s{"Лог имеет подпись", StatusImage::kTick, status, kDate, true};
     ApplyBarUpdate(s, EndHandler());
     EXPECT_EQ(s.status, status);
