@@ -377,6 +377,7 @@ void ShotsPage::StartVerification() {
   input.generation = state_.generation;
   input.current_log_path = PathFromUtf8(state_.log.current_log_path);
   input.signature_date = state_.log.signature_date;
+  input.loaded_file = state_.log.file_stamp;
   verification_job_ = vigilog::StartVerification(std::move(input), SignatureHooks());
 }
 

@@ -69,7 +69,7 @@ VerificationBarWidget::VerificationBarWidget(QWidget* parent) : QWidget(parent) 
   image_ = Panel(this, 22);
   image_->setAlignment(Qt::AlignCenter);
   int status_width = 150;
-  for (std::string_view text : {kBarChecking, kBarKeyUnreadable}) {
+  for (std::string_view text : {kBarChecking, kBarKeyUnreadable, kBarLogChanged}) {
     status_width = std::max(status_width, fm.horizontalAdvance(Qs(text)) + 10);
   }
   status_ = Panel(this, status_width);

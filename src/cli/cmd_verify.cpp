@@ -38,6 +38,7 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
                                  ? PathFromUtf8(log_arg)
                                  : PathFromUtf8(loaded->log.current_log_path);
     input.signature_date = loaded->log.signature_date;
+    input.loaded_file = loaded->log.file_stamp;
     RunVerification(input, hooks, std::stop_token());
     status = bar.State().status;
   }

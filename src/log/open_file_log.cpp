@@ -18,6 +18,7 @@
 #include "log/grammar.h"
 #include "log/name_set.h"
 #include "log/token_scan.h"
+#include "platform/file_stamp.h"
 #include "platform/memory_advice.h"
 #include "platform/paths.h"
 
@@ -230,6 +231,10 @@ LoadResult OpenFileLog(const LoadRequest& request) {
   try {
     auto text = std::make_shared<LogText>();
     std::string error;
+    // Taken before the read: a file replaced or rewritten while it is read
+    // no longer matches, so a later check of the file by name cannot vouch
+    // for text that was never loaded.
+    const FileStamp stamp = StampFile(request.path);
     // Reading takes about a third of the pass, classifying the rest.
     if (!ReadLogFile(
             request.path, text->utf8, error, [&](double f) { report(f / 3); },
@@ -311,6 +316,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     text->line_lengths = std::move(first.line_lengths);
     ParsedLog& log = result.log;
     log.current_log_path = PathToUtf8(request.path);
+    log.file_stamp = stamp;
     AppendTo(first.kill, second.kill);
     AppendTo(first.chat, second.chat);
     AppendTo(first.ban, second.ban);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_stamp.h"
+
 namespace vigilog {
 
 inline constexpr std::string_view kAllPlayers = "---- ВСЕ ИГРОКИ ----";
@@ -43,6 +45,8 @@ struct ParsedLog {
   int game_build = 0;
   bool signed_log = false;
   std::string signature_date;
+  // The file as the pass found it just before reading it.
+  FileStamp file_stamp;
 };
 
 }  // namespace vigilog

@@ -20,6 +20,14 @@ namespace {
 
 std::string Text(std::string_view s) { return std::string(s); }
 
+// The same file, unchanged as far as a stamp tells: its identity, size and
+// modification time. The status-change time is left out, as a change of
+// permissions or links leaves the text as it was.
+bool SameFileVersion(const FileStamp& a, const FileStamp& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode &&
+         a.size == b.size && a.mtime_ns == b.mtime_ns;
+}
+
 }  // namespace
 
 void RunVerification(const VerificationInput& input,
@@ -32,11 +40,26 @@ void RunVerification(const VerificationInput& input,
          .image = StatusImage::kCross,
          .status = Text(kBarChecking),
          .date = std::string()});
-    LogProcessorRun run = VerificationRun(input.current_log_path);
-    run.program = hooks.program;
-    const LogProcessorVerdict verdict =
-        RunLogProcessorForVerdict(run, stop, hooks.on_start_failure);
-    if (verdict.ok) {
+    // The processor opens the log by its name; only a file that is the one
+    // loaded before and after its run is the file it judged.
+    auto still_loaded_file = [&input] {
+      return !input.loaded_file ||
+             SameFileVersion(*input.loaded_file,
+                             StampFile(input.current_log_path));
+    };
+    LogProcessorVerdict verdict;
+    bool changed = !still_loaded_file();
+    if (!changed) {
+      LogProcessorRun run = VerificationRun(input.current_log_path);
+      run.program = hooks.program;
+      verdict = RunLogProcessorForVerdict(run, stop, hooks.on_start_failure);
+      changed = !still_loaded_file();
+    }
+    if (changed) {
+      bar({.image = StatusImage::kCross,
+           .status = Text(kBarLogChanged),
+           .date = std::string()});
+    } else if (verdict.ok) {
       bar({.image = StatusImage::kTick,
            .status = Text(kBarAuthentic),
            .date = input.signature_date});

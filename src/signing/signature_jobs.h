@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 
+#include "platform/file_stamp.h"
 #include "signing/log_processor.h"
 #include "signing/verification_bar.h"
 
@@ -43,6 +45,11 @@ struct VerificationInput {
   std::uint64_t generation = 0;
   std::filesystem::path current_log_path;
   std::string signature_date;  // "Дата создания:" + stamp
+  // The file as the loading pass read it (ParsedLog::file_stamp). When set,
+  // the processor's verdict counts only while the file at the path is still
+  // that file, unchanged, before and after the run; otherwise the check ends
+  // with "Лог изменился во время проверки".
+  std::optional<FileStamp> loaded_file;
 };
 
 // What the signed save reads, taken when the export starts it.

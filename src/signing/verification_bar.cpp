@@ -15,7 +15,8 @@ void ApplyBarUpdate(BarState& state, const BarUpdate& update) {
 
 bool IsVerificationAnswer(std::string_view status) {
   return status == kBarAuthentic || status == kBarNotAuthentic ||
-         status == kBarKeyMissing || status == kBarKeyUnreadable;
+         status == kBarKeyMissing || status == kBarKeyUnreadable ||
+         status == kBarLogChanged;
 }
 
 void VerificationBar::BeginLoad(std::uint64_t generation, bool signed_log) {

@@ -21,6 +21,10 @@ inline constexpr std::string_view kBarInterrupted = "Проверка прерв
 inline constexpr std::string_view kBarKeyMissing = "Нет открытого ключа";
 inline constexpr std::string_view kBarKeyUnreadable =
     "Открытый ключ не читается";
+// The file on disk is no longer the one loaded, so no verdict on it speaks
+// for the text shown.
+inline constexpr std::string_view kBarLogChanged =
+    "Лог изменился во время проверки";
 inline constexpr std::string_view kBarSaving = "Идет сохранение";
 inline constexpr std::string_view kBarSaved = "Файл сохранен";
 inline constexpr std::string_view kBarNotSaved = "Файл не сохранен";

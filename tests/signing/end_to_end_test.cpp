@@ -126,8 +126,9 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(loaded.status, LoadStatus::kOk) << loaded.message;
     bar_.BeginLoad(generation, loaded.log.signed_log);
     if (loaded.log.signed_log)
-      RunVerification({generation, log, loaded.log.signature_date},
-                      Hooks(bar_, failures_), {});
+      RunVerification(
+          {generation, log, loaded.log.signature_date, loaded.log.file_stamp},
+          Hooks(bar_, failures_), {});
     if (loaded_out) *loaded_out = std::move(loaded);
     return bar_.State();
   }

@@ -1,7 +1,8 @@
 // A stand-in for the log processor in tests: records how it was started
 // (arguments, working directory) in "args.txt" of its working directory and
 // prints "report.txt" from there as its report. A report whose first line is
-// "SLEEP" makes it wait until it is ended.
+// "SLEEP" makes it wait until it is ended. A "swap.txt" there is first renamed
+// over the file named by its first argument (a log replaced while it runs).
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args << argv[i] << '\0';
   }
   std::filesystem::rename("args.txt.part", "args.txt");
+  if (argc > 1 && std::filesystem::exists("swap.txt"))
+    std::filesystem::rename("swap.txt", argv[1]);
   std::ifstream in("report.txt", std::ios::binary);
   const std::string report((std::istreambuf_iterator<char>(in)),
                            std::istreambuf_iterator<char>());

@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "platform/file_stamp.h"
 #include "signing/verification_bar.h"
 #include "test_util.h"
 
@@ -123,6 +124,43 @@ TEST_F(SignatureJobs, ProcessorWithoutAUsableKeyNamesTheKeyNotAForgery) {
   RunVerification(Verification(), hooks, {});
   EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
                                 "Открытый ключ не читается", key, false}));
+}
+
+// The processor opens the log by its name: its verdict speaks for the text
+// loaded only while that name still leads to the file the pass read.
+TEST_F(SignatureJobs, LogReplacedAfterTheLoadIsNotVouchedFor) {
+  const BarState changed{"Лог имеет подпись", StatusImage::kCross,
+                         "Лог изменился во время проверки", "", false};
+  WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
+  WriteBytes(dir_ / "server.log", "the loaded text\r\n");
+  VerificationInput input = Verification();
+  input.loaded_file = StampFile(input.current_log_path);
+  RunVerification(input, rec_.Hooks(), {});
+  EXPECT_EQ(Replay().status, "Лог подлинный");
+
+  // Swapped (same size) between the load and the check: not even asked.
+  rec_.updates.clear();
+  std::filesystem::remove(dir_ / "args.txt");
+  WriteBytes(dir_ / "other.log", "the other text\r\n");
+  std::filesystem::rename(dir_ / "other.log", dir_ / "server.log");
+  RunVerification(input, rec_.Hooks(), {});
+  EXPECT_EQ(Replay(), changed);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "args.txt"));
+
+  // Swapped while the processor runs.
+  rec_.updates.clear();
+  input.loaded_file = StampFile(input.current_log_path);
+  WriteBytes(dir_ / "swap.txt", "the third text\r\n");
+  RunVerification(input, rec_.Hooks(), {});
+  ASSERT_FALSE(std::filesystem::exists(dir_ / "swap.txt"));
+  EXPECT_EQ(Replay(), changed);
+
+  // Gone altogether.
+  rec_.updates.clear();
+  input.loaded_file = StampFile(input.current_log_path);
+  std::filesystem::remove(dir_ / "server.log");
+  RunVerification(input, rec_.Hooks(), {});
+  EXPECT_EQ(Replay(), changed);
 }
 
 TEST_F(SignatureJobs, MissingProcessorIsReportedAndCountsAsNotAuthentic) {
@@ -246,7 +284,7 @@ TEST(VerificationBar, StaleJobRunningBesideANewCheckTouchesOnlyItsOwnLoad) {
 TEST(VerificationBar, EndHandlerKeepsAVerdictAndOtherwiseSaysInterrupted) {
   for (const char* status :
        {"Лог подлинный", "Лог не подлинный", "Нет открытого ключа",
-        "Открытый ключ не читается"}) {
+        "Открытый ключ не читается", "Лог изменился во время проверки"}) {
     BarState s{"Лог имеет подпись", StatusImage::kTick, status, kDate, true};
     ApplyBarUpdate(s, EndHandler());
     EXPECT_EQ(s.status, status);
