@@ -2,6 +2,7 @@
 #include "app/colour_button.h"
 
 #include <QColorDialog>
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -29,16 +30,43 @@ void ColourButton::Pick() {
   emit colourPicked(colour_);
 }
 
-void ColourButton::Repaint() {
-  QPixmap swatch(iconSize());
+namespace {
+
+QPixmap Swatch(QSize size, const QColor& fill, const QColor& border) {
+  QPixmap swatch(size);
   swatch.fill(Qt::transparent);
   QPainter painter(&swatch);
-  painter.setPen(QColor(64, 64, 64));
-  painter.setBrush(ToQColor(colour_));
+  painter.setPen(border);
+  painter.setBrush(fill);
   painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
   painter.end();
-  // A disabled picker shows its colour faded, as the style fades icons.
-  setIcon(QIcon(swatch));
+  return swatch;
+}
+
+// Half way from `colour` to `towards`: the colour stays recognisable.
+QColor Dim(const QColor& colour, const QColor& towards) {
+  return QColor((colour.red() + towards.red()) / 2,
+                (colour.green() + towards.green()) / 2,
+                (colour.blue() + towards.blue()) / 2);
+}
+
+}  // namespace
+
+void ColourButton::changeEvent(QEvent* event) {
+  QToolButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) Repaint();
+}
+
+void ColourButton::Repaint() {
+  const QColor colour = ToQColor(colour_);
+  const QColor border(64, 64, 64);
+  // A disabled picker shows its own colour, dimmed towards the button face;
+  // the style's disabled icon would be grey and hide the stored colour.
+  const QColor face = palette().color(QPalette::Disabled, QPalette::Button);
+  QIcon icon(Swatch(iconSize(), colour, border));
+  icon.addPixmap(Swatch(iconSize(), Dim(colour, face), Dim(border, face)),
+                 QIcon::Disabled);
+  setIcon(icon);
 }
 
 }  // namespace vigilog::app

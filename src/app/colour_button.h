@@ -20,6 +20,9 @@ class ColourButton : public QToolButton {
   // The user picked a colour in the dialog.
   void colourPicked(vigilog::Colour colour);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void Pick();
   void Repaint();

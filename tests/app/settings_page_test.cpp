@@ -275,6 +275,28 @@ class SettingsPageTest : public QObject {
     QVERIFY(f.Find<QRadioButton>("RadioButton6")->isChecked());
     QVERIFY(f.page->cancel_button()->isEnabled());
   }
+
+  void DisabledPickerShowsItsColourDimmed() {
+    ColourButton picker;
+    picker.SetColour(Rgb(255, 0, 0));
+    picker.resize(picker.sizeHint());
+    const auto middle = [&picker] {
+      const QImage image = picker.grab().toImage();
+      return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QCOMPARE(middle(), QColor(255, 0, 0));
+    picker.setEnabled(false);
+    const QColor dimmed = middle();
+    // Still the stored red, only paler: not the style's grey.
+    QVERIFY2(dimmed.red() > dimmed.green() + 60 && dimmed.red() > dimmed.blue() + 60,
+             qPrintable(dimmed.name()));
+    QVERIFY(dimmed != QColor(255, 0, 0));
+    picker.SetColour(Rgb(0, 0, 255));
+    const QColor blue = middle();
+    QVERIFY2(blue.blue() > blue.red() + 60 && blue.blue() > blue.green() + 60,
+             qPrintable(blue.name()));
+  }
+
 };
 
 QTEST_MAIN(SettingsPageTest)
