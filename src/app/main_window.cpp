@@ -388,8 +388,12 @@ void MainWindow::OpenCommand() {
     open_file_name_.clear();
     open_folder_ = Qs(state_.options.dir);
   }
+  // Until a file has been confirmed in it, the dialog starts where the logs
+  // are: the folder of the log shown (or of the last session's), else the
+  // user's home; never the process's working folder.
+  const QString folder = open_folder_.isEmpty() ? FirstOpenFolder() : open_folder_;
   last_open_request_ =
-      OpenDialogRequest{open_folder_, open_file_name_, open_filter_index_};
+      OpenDialogRequest{folder, open_file_name_, open_filter_index_};
   OpenDialogAnswer answer;
   if (run_open_dialog) {
     answer = run_open_dialog(last_open_request_);
@@ -400,7 +404,7 @@ void MainWindow::OpenCommand() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(open_filter_index_, filters.first()));
-    if (!open_folder_.isEmpty()) dialog.setDirectory(open_folder_);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (!open_file_name_.isEmpty()) dialog.selectFile(open_file_name_);
     if (dialog.exec() == QDialog::Accepted &&
         !dialog.selectedFiles().isEmpty()) {
@@ -419,6 +423,15 @@ void MainWindow::OpenCommand() {
   open_folder_ = chosen.absolutePath();
   open_file_name_ = chosen.absoluteFilePath();
   LoadNewLog(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+}
+
+QString MainWindow::FirstOpenFolder() const {
+  for (const QString& log : {current_path_, Qs(state_.options.recentfile)}) {
+    if (log.isEmpty()) continue;
+    const QFileInfo file(log);
+    if (file.absoluteDir().exists()) return file.absolutePath();
+  }
+  return QDir::homePath();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -126,6 +126,8 @@ class MainWindow : public QMainWindow {
   void SetProgressVisible(bool visible);
   void PlaceProgressBar();
   void OpenAuthorPage();
+  // Where the Open dialog starts at its first use (without `defdir`).
+  QString FirstOpenFolder() const;
 
   AppState state_;
   std::filesystem::path options_ini_;

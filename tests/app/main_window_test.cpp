@@ -653,6 +653,39 @@ class MainWindowTest : public QObject {
     QVERIFY(QFile::exists(picture));
   }
 
+  void FirstOpenDialogStartsInTheRecentLogsFolder() {
+    ScratchConfig config;
+    QVERIFY(QDir(config.path()).mkdir("logs"));
+    const QString recent = config.CopySample("logs/recent.log");
+    QList<MainWindow::OpenDialogRequest> asked;
+    auto ask = [&](const MainWindow::OpenDialogRequest& request) {
+      asked << request;
+      return MainWindow::OpenDialogAnswer{};
+    };
+    // The recent log, not opened at start: the dialog starts in its folder.
+    config.WriteOptions(Ini("[options]\nrecent=0\nserver=0\nrecentfile=" +
+                            QDir::toNativeSeparators(recent) + "\n"));
+    {
+      MainWindow w(config.fs());
+      w.run_open_dialog = ask;
+      w.OpenCommand();
+      QCOMPARE(QDir(asked.last().folder), QDir(config.File("logs")));
+      QCOMPARE(asked.last().file_name, QString());
+    }
+    // No recent log: the user's home, never the process's working folder.
+    config.WriteOptions(Ini("[options]\nrecent=0\nserver=0\n"));
+    {
+      MainWindow w(config.fs());
+      w.run_open_dialog = ask;
+      w.OpenCommand();
+      QCOMPARE(QDir(asked.last().folder), QDir::home());
+      // A log opened since (dropped, say) is the recent one.
+      w.LoadNewLog(recent);
+      w.OpenCommand();
+      QCOMPARE(QDir(asked.last().folder), QDir(config.File("logs")));
+    }
+  }
+
 };
 
 QTEST_MAIN(MainWindowTest)
