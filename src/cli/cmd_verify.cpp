@@ -5,6 +5,7 @@
 
 #include "cli/common.h"
 #include "platform/process.h"
+#include "signing/copy_report.h"
 #include "signing/signature_jobs.h"
 #include "signing/verification_bar.h"
 
@@ -42,7 +43,11 @@ int Verify(const std::string& log_arg, const CommonOptions& common) {
     RunVerification(input, hooks, std::stop_token());
     status = bar.State().status;
   }
-  const bool ok = status == kBarAuthentic;
+  // A copy that proves it holds all of its player's lines is as good as the
+  // log; one that cannot prove it is not.
+  const bool ok =
+      status == kBarAuthentic ||
+      (IsCopyVerdict(status) && bar.State().image == StatusImage::kTick);
   // Panel 3: the creation stamp shows only beside a good signature; where
   // the processor has no usable key, it names the key's path instead.
   const bool key_problem =

@@ -57,16 +57,20 @@ std::string_view Lines(std::uint64_t n) {
   return "строк";
 }
 
-// The nick as the bar shows it: a control character (a terminal escape, say)
-// is shown as U+FFFD, never passed on.
+// The nick as the bar shows it: a control character (C0, DEL or C1: a
+// terminal escape, say) is shown as U+FFFD, never passed on.
 std::string Shown(std::string_view nick) {
   std::string out;
-  for (const char c : nick) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F)
+  for (std::size_t i = 0; i < nick.size(); ++i) {
+    const auto u = static_cast<unsigned char>(nick[i]);
+    const bool c1 = u == 0xC2 && i + 1 < nick.size() &&
+                    static_cast<unsigned char>(nick[i + 1]) < 0xA0;
+    if (u < 0x20 || u == 0x7F || c1) {
       out += "\xEF\xBF\xBD";
-    else
-      out.push_back(c);
+      if (c1) ++i;
+    } else {
+      out.push_back(nick[i]);
+    }
   }
   return out;
 }

@@ -178,6 +178,7 @@ LogProcessorVerdict RunLogProcessorForVerdict(
     throw std::system_error(std::make_error_code(std::errc::io_error),
                             "log processor report");
   const std::vector<std::string> lines = ReportLines(*bytes);
+  if (run.report_lines) *run.report_lines = lines;
   LogProcessorVerdict verdict;
   verdict.ok = MarkerLineSaysOk(lines, run.marker);
   verdict.no_public_key = MarkerLineSaysNoPublicKey(lines, run.marker);

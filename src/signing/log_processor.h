@@ -32,6 +32,8 @@ struct LogProcessorRun {
   std::vector<std::string> arguments;  // each one argument, whatever it holds
   std::string marker;
   std::string failure_caption;
+  // When set, gets the report's lines: a copy's verdict is read from them.
+  std::vector<std::string>* report_lines = nullptr;
 };
 
 // Shows the start failure (caption, the system's text) and returns when the

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/process.h"
+#include "signing/copy_report.h"
 
 namespace vigilog {
 
@@ -19,6 +20,29 @@ void InterruptibleSleep(std::chrono::milliseconds duration,
 namespace {
 
 std::string Text(std::string_view s) { return std::string(s); }
+
+// The verdict on a signed log whose signature held: an original, a copy that
+// proves it holds all of its player's lines, or a copy that cannot prove it
+// (its original was signed before per-player lists), which gets no tick.
+BarUpdate AuthenticUpdate(const std::vector<std::string>& report,
+                          const std::string& signature_date) {
+  const CopyReport copy = ParseCopyReport(report);
+  switch (copy.kind) {
+    case CopyReport::Kind::kNone:
+      return {.image = StatusImage::kTick,
+              .status = Text(kBarAuthentic),
+              .date = signature_date};
+    case CopyReport::Kind::kComplete:
+      return {.image = StatusImage::kTick,
+              .status = CopyStatusText(copy),
+              .date = signature_date};
+    case CopyReport::Kind::kUnproven:
+      break;
+  }
+  return {.image = StatusImage::kCross,
+          .status = CopyStatusText(copy),
+          .date = std::string()};
+}
 
 // The same file, unchanged as far as a stamp tells: its identity, size and
 // modification time. The status-change time is left out, as a change of
@@ -48,10 +72,12 @@ void RunVerification(const VerificationInput& input,
                              StampFile(input.current_log_path));
     };
     LogProcessorVerdict verdict;
+    std::vector<std::string> report;
     bool changed = !still_loaded_file();
     if (!changed) {
       LogProcessorRun run = VerificationRun(input.current_log_path);
       run.program = hooks.program;
+      run.report_lines = &report;
       verdict = RunLogProcessorForVerdict(run, stop, hooks.on_start_failure);
       changed = !still_loaded_file();
     }
@@ -60,9 +86,7 @@ void RunVerification(const VerificationInput& input,
            .status = Text(kBarLogChanged),
            .date = std::string()});
     } else if (verdict.ok) {
-      bar({.image = StatusImage::kTick,
-           .status = Text(kBarAuthentic),
-           .date = input.signature_date});
+      bar(AuthenticUpdate(report, input.signature_date));
     } else if (verdict.no_public_key) {
       // Not a forgery: the log was never checked. Say where the key belongs.
       std::error_code ec;
@@ -92,10 +116,12 @@ void RunSaveVerificated(const SaveVerificatedInput& input,
        .status = Text(kBarSaving),
        .date = std::string()});
   bool saved = false;
+  std::vector<std::string> report;
   try {
     LogProcessorRun run = SaveLogRun(input.current_log_path,
                                      input.selected_nick, input.target_path);
     run.program = hooks.program;
+    run.report_lines = &report;
     saved = RunLogProcessor(run, stop, hooks.on_start_failure);
   } catch (const LogProcessorStopped&) {
     return;  // program exit or a newer load: nobody is left to tell
@@ -107,8 +133,11 @@ void RunSaveVerificated(const SaveVerificatedInput& input,
   if (saved) {
     bar({.status = Text(kBarSaved)});
   } else {
+    // A text that is no nick of the log gets no copy: say so.
     bar({.image = StatusImage::kCross,
-         .status = Text(kBarNotSaved),
+         .status = SaysNoSuchPlayer(report, kSaveLogMarker)
+                       ? Text(kBarNotSaved) + ": " + Text(kBarNoSuchPlayer)
+                       : Text(kBarNotSaved),
          .date = std::string()});
   }
   bar({.progress_visible = false});

@@ -1,6 +1,8 @@
 // Bar changes and the generation gate.
 #include "signing/verification_bar.h"
 
+#include "signing/copy_report.h"
+
 namespace vigilog {
 
 void ApplyBarUpdate(BarState& state, const BarUpdate& update) {
@@ -16,7 +18,7 @@ void ApplyBarUpdate(BarState& state, const BarUpdate& update) {
 bool IsVerificationAnswer(std::string_view status) {
   return status == kBarAuthentic || status == kBarNotAuthentic ||
          status == kBarKeyMissing || status == kBarKeyUnreadable ||
-         status == kBarLogChanged;
+         status == kBarLogChanged || IsCopyVerdict(status);
 }
 
 void VerificationBar::BeginLoad(std::uint64_t generation, bool signed_log) {

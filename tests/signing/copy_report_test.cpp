@@ -69,6 +69,12 @@ TEST(CopyStatusText, NamesThePlayerAndTheCounts) {
        "Копия лога игрока a: 12 строк из 90, подлинная"},
       {{Kind::kComplete, "a", 111, 900},
        "Копия лога игрока a: 111 строк из 900, подлинная"},
+      {{Kind::kComplete,
+        "\xC2\x9B"
+        "2J",
+        3, 4},
+       "Копия лога игрока \xEF\xBF\xBD"
+       "2J: 3 строки из 4, подлинная"},
       {{Kind::kComplete, "\x1b]0;x\a", 1, 2},
        "Копия лога игрока \xEF\xBF\xBD]0;x\xEF\xBF\xBD: 1 строка из 2, "
        "подлинная"},

@@ -184,9 +184,14 @@ TEST_F(EndToEnd, SignLoadVerifySaveCopyVerifyCopy) {
                           [](auto&) { return true; }),
             2);  // the log and the reports folder: nothing planted by the nick
 
-  // The copy is a signed log of its own that verifies and loads.
+  // The copy is a signed log of its own that verifies as this player's
+  // complete copy, and loads.
   LoadResult copy;
-  EXPECT_EQ(LoadAndVerify(target, 2, &copy).status, "Лог подлинный");
+  EXPECT_EQ(
+      LoadAndVerify(target, 2, &copy),
+      (BarState{"Лог имеет подпись", StatusImage::kTick,
+                "Копия лога игрока " + kNick + ": 5 строк из 9, подлинная",
+                "Дата создания:2011-05-06 07:08:09.123", false}));
   EXPECT_TRUE(copy.log.signed_log);
   EXPECT_EQ(copy.log.signature_date, loaded.log.signature_date);
   EXPECT_EQ(copy.log.game_build, 3795);
@@ -203,7 +208,67 @@ TEST_F(EndToEnd, NickThatLooksLikeAnOptionIsStillTheNick) {
   RunSaveVerificated({1, log, "--public-key", target, "Лог подлинный", "x"},
                      Hooks(bar_, failures_), {});
   ASSERT_TRUE(std::filesystem::exists(target));
-  EXPECT_EQ(LoadAndVerify(target, 2).status, "Лог подлинный");
+  EXPECT_EQ(LoadAndVerify(target, 2).status,
+            "Копия лога игрока --public-key: 2 строки из 10, подлинная");
+}
+
+// A copy that leaves out lines of its player, written without the secret key,
+// and a copy for a text that is no nick: neither passes.
+TEST_F(EndToEnd, CutDownCopiesAreNotAuthentic) {
+  const std::filesystem::path log = SignLog(SmallLog(), "server.log");
+  ASSERT_EQ(LoadAndVerify(log, 1).status, "Лог подлинный");
+  const std::filesystem::path picked = logs_ / "picked.txt";
+  RunSaveVerificated({1, log, "killed by Raven", picked, "Лог подлинный", "x"},
+                     Hooks(bar_, failures_), {});
+  EXPECT_FALSE(std::filesystem::exists(picked));
+
+  const std::filesystem::path target = logs_ / "copy.txt";
+  RunSaveVerificated({1, log, "Raven", target, "Лог подлинный", "x"},
+                     Hooks(bar_, failures_), {});
+  ASSERT_TRUE(std::filesystem::exists(target));
+  // Raven's chat line left out: the kept lines no longer fit the proofs.
+  std::string bytes = ReadBytes(target);
+  const std::string chat = Utf8ToCp1251("~ Чат: Raven: привет\r\n");
+  ASSERT_NE(bytes.find(chat), std::string::npos);
+  bytes.erase(bytes.find(chat), chat.size());
+  WriteBytes(logs_ / "cut.txt", bytes);
+  EXPECT_EQ(LoadAndVerify(logs_ / "cut.txt", 2).status, "Лог не подлинный");
+
+  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
+  Output out = RunProgram(cli, {"verify", target.string()}, logs_.path());
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.out,
+            "Копия лога игрока Raven: 6 строк из 9, подлинная\n"
+            "Дата создания:2011-05-06 07:08:09.123\n");
+  out = RunProgram(cli, {"verify", (logs_ / "cut.txt").string()}, logs_.path());
+  EXPECT_NE(out.exit_code, 0);
+  EXPECT_EQ(out.out, "Лог не подлинный\n");
+}
+
+// A log and a copy signed before per-player lists existed (data/old_format):
+// the log is authentic, the copy's completeness is not proven.
+TEST_F(EndToEnd, OldFormatCopyIsNotCalledComplete) {
+  const std::filesystem::path fixtures =
+      std::filesystem::path(VIGILOG_SOURCE_DIR) / "tests" / "signing" / "data" /
+      "old_format";
+  std::filesystem::copy_file(fixtures / "operator.pub",
+                             install_ / "bin" / "stalker_logproc.pub",
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const char* name : {"original.log", "copy_dog.txt"})
+    std::filesystem::copy_file(fixtures / name, logs_ / name);
+  EXPECT_EQ(LoadAndVerify(logs_ / "original.log", 1).status, "Лог подлинный");
+  EXPECT_EQ(
+      LoadAndVerify(logs_ / "copy_dog.txt", 2),
+      (BarState{"Лог имеет подпись", StatusImage::kCross,
+                "Копия лога: 4 строки из 9, полнота не доказана", "", false}));
+
+  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
+  const Output out = RunProgram(
+      cli, {"verify", (logs_ / "copy_dog.txt").string()}, logs_.path());
+  EXPECT_NE(out.exit_code, 0);
+  EXPECT_EQ(out.out, "Копия лога: 4 строки из 9, полнота не доказана\n");
 }
 
 TEST_F(EndToEnd, SigningInPlaceReplacesTheLog) {
@@ -316,7 +381,10 @@ TEST_F(EndToEnd, GeneratedSignedLogTakesTheWholeRoad) {
       Hooks(bar_, failures_), {});
   ASSERT_TRUE(std::filesystem::exists(target));
   LoadResult copy;
-  EXPECT_EQ(LoadAndVerify(target, 2, &copy).status, "Лог подлинный");
+  EXPECT_EQ(LoadAndVerify(target, 2, &copy)
+                .status.find("Копия лога игрока " + nick + ": "),
+            0u);
+  EXPECT_TRUE(bar_.SignatureConfirmed());
   EXPECT_TRUE(copy.log.signed_log);
   EXPECT_LT(copy.log.kill_lines.size(), loaded.log.kill_lines.size());
 }
