@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -79,9 +80,50 @@ void LogPage::Find() {
   find_dialog_->activateWindow();
 }
 
+void LogPage::KeepFoundLineClear() {
+  if (!find_dialog_->isVisible()) return;
+  QWidget* viewport = view_->viewport();
+  const std::int64_t line = view_->caret().line;
+  const QRect band = view_->LineRect(line);
+  if (band.isEmpty()) return;
+  const QRect found(viewport->mapToGlobal(band.topLeft()), band.size());
+  const QRect dialog = find_dialog_->frameGeometry();
+  if (!dialog.intersects(found)) return;
+  // The dialog goes just below or just above the line, whichever is the
+  // shorter way and fits on the screen.
+  const int gap = view_->line_height();
+  const QScreen* screen = find_dialog_->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const int below = found.bottom() + 1 + gap;
+  const int above = found.top() - gap - dialog.height();
+  const bool below_fits = room.isNull() || below + dialog.height() - 1 <= room.bottom();
+  const bool above_fits = room.isNull() || above >= room.top();
+  if (below_fits || above_fits) {
+    const bool go_below =
+        below_fits && (!above_fits || below - dialog.top() <= dialog.top() - above);
+    find_dialog_->move(dialog.left(), go_below ? below : above);
+    return;
+  }
+  // No room beside the line: the line goes into the larger part of the view
+  // that the dialog leaves free.
+  const QRect view_area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+  const int free_above = dialog.top() - view_area.top();
+  const int free_below = view_area.bottom() - dialog.bottom();
+  const int height = view_->line_height();
+  if (std::max(free_above, free_below) < height) return;
+  const int row = free_above >= free_below
+                      ? (free_above / height - 1) / 2
+                      : (dialog.bottom() + 1 - view_area.top()) / height +
+                            (free_below / height) / 2;
+  view_->PlaceLine(line, row);
+}
+
 void LogPage::OnFindFinished(bool found) {
   find_dialog_->SetBusy(false);
-  if (found) return;
+  if (found) {
+    KeepFoundLineClear();
+    return;
+  }
   emit findFailed(last_needle_);
   QMessageBox::information(find_dialog_->isVisible() ? static_cast<QWidget*>(find_dialog_) : this,
                            QStringLiteral("Поиск"),

@@ -34,6 +34,10 @@ class LogPage : public QWidget {
   QAction* console_action() const { return console_action_; }
   QAction* find_action() const { return find_action_; }
 
+  // Moves the find dialog off the found line (or, with no room on the
+  // screen, scrolls the line out from under it).
+  void KeepFoundLineClear();
+
  public slots:
   // FindInLogView: opens the find dialog when this page is shown and the view
   // holds text; the selection becomes the search text.

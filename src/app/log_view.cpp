@@ -126,6 +126,16 @@ std::int64_t LogView::FirstVisibleLine() const { return verticalScrollBar()->val
 
 int LogView::VisibleLineCount() const { return std::max(1, viewport()->height() / line_height_); }
 
+QRect LogView::LineRect(std::int64_t line) const {
+  const std::int64_t row = line - FirstVisibleLine();
+  if (line < 0 || line >= LineCount() || row < 0 || row >= VisibleLineCount()) return {};
+  return QRect(0, static_cast<int>(row) * line_height_, viewport()->width(), line_height_);
+}
+
+void LogView::PlaceLine(std::int64_t line, int row) {
+  verticalScrollBar()->setValue(static_cast<int>(std::max<std::int64_t>(0, line - row)));
+}
+
 void LogView::UpdateScrollBars() {
   const int visible = VisibleLineCount();
   const std::int64_t vmax = std::max<std::int64_t>(0, LineCount() - visible);

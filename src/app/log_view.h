@@ -81,6 +81,11 @@ class LogView : public QAbstractScrollArea {
 
   std::int64_t FirstVisibleLine() const;
   int VisibleLineCount() const;
+  // The band of `line` in the viewport's coordinates; empty when the line
+  // is not in sight.
+  QRect LineRect(std::int64_t line) const;
+  // Scrolls so that `line` is the `row`-th line in sight (0: the top one).
+  void PlaceLine(std::int64_t line, int row);
   int line_height() const { return line_height_; }
   int char_width() const { return static_cast<int>(char_width_ + 0.5); }
   double exact_char_width() const { return char_width_; }

@@ -30,6 +30,7 @@ class LogPageTest : public QObject {
   void FindNothingSaysSoAndKeepsTheSelection();
   void ConsoleColoursOfTheExampleLines();
   void AnotherLogForgetsTheSelectionAndTheFind();
+  void FindDialogKeepsTheFoundLineClear();
 
  private:
   // Runs one find-next through the dialog and waits for its end.
@@ -209,6 +210,51 @@ void LogPageTest::AnotherLogForgetsTheSelectionAndTheFind() {
   QVERIFY(dialog->find_next_button()->isEnabled());
   QVERIFY(FindNext("Fox", true));
   QCOMPARE(page_->view()->anchor(), (TextPos{0, 12}));
+}
+
+void LogPageTest::FindDialogKeepsTheFoundLineClear() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back("line " + std::to_string(i));
+  lines[200] = "the needle is here";
+  state_->log.buffer = MakeLogText(lines);
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  page_->move(0, 0);
+  page_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page_));
+  page_->Find();
+  FindDialog* dialog = page_->find_dialog();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog));
+  LogView* view = page_->view();
+  QWidget* viewport = view->viewport();
+  // Where a line is on the screen.
+  const auto on_screen = [view, viewport](std::int64_t line) {
+    const int row = static_cast<int>(line - view->FirstVisibleLine());
+    return QRect(viewport->mapToGlobal(QPoint(0, row * view->line_height())),
+                 QSize(viewport->width(), view->line_height()));
+  };
+  // The dialog in the middle of the view, where a far find puts its line.
+  const QPoint middle = viewport->mapToGlobal(viewport->rect().center());
+  dialog->move(middle.x() - dialog->frameGeometry().width() / 2,
+               middle.y() - dialog->frameGeometry().height() / 2);
+  QTRY_VERIFY(dialog->frameGeometry().contains(middle));
+  QVERIFY(FindNext("needle", true));
+  QCOMPARE(view->caret().line, std::int64_t{200});
+  const QRect found = on_screen(200);
+  QVERIFY(viewport->rect().contains(viewport->mapFromGlobal(found.center())));
+  QTRY_VERIFY2(!dialog->frameGeometry().intersects(found),
+               qPrintable(QStringLiteral("dialog %1,%2 %3x%4, line at %5")
+                              .arg(dialog->frameGeometry().x())
+                              .arg(dialog->frameGeometry().y())
+                              .arg(dialog->frameGeometry().width())
+                              .arg(dialog->frameGeometry().height())
+                              .arg(found.y())));
+  // A dialog already clear of the line stays where it is.
+  const QPoint kept = dialog->pos();
+  QVERIFY(FindNext("line 2", true));
+  QCOMPARE(view->caret().line, std::int64_t{201});
+  QVERIFY(!dialog->frameGeometry().intersects(on_screen(201)));
+  QCOMPARE(dialog->pos(), kept);
 }
 
 void LogPageTest::ConsoleColoursOfTheExampleLines() {
