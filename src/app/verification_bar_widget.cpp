@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/qt_text.h"
+#include "signing/copy_report.h"
 
 namespace vigilog::app {
 namespace {
@@ -99,6 +100,13 @@ void VerificationBarWidget::Show(const BarState& state) {
   presence_->setText(Qs(state.presence));
   image_->setPixmap(DrawStatusImage(state.image, 16));
   status_->setText(Qs(state.status));
+  // A copy's verdict names its player and counts: the panel grows to show it
+  // whole, and is back to its designed width for every other text.
+  if (status_width_ == 0) status_width_ = status_->minimumWidth();
+  int width = status_width_;
+  if (IsCopyVerdict(state.status))
+    width = std::max(width, status_->fontMetrics().horizontalAdvance(status_->text()) + 10);
+  status_->setFixedWidth(width);
   date_->setText(Qs(state.date));
   progress_->move(presence_->width() + image_->width() + status_->width() + 10, 3);
   progress_->setVisible(state.progress_visible);

@@ -35,6 +35,7 @@ class VerificationBarWidget : public QWidget {
   QLabel* presence_;
   QLabel* image_;
   QLabel* status_;
+  int status_width_ = 0;  // the status panel's designed width
   QLabel* date_;
   QProgressBar* progress_;
 };
