@@ -4,6 +4,7 @@
 
 #include "app/app_info.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "app/splash_window.h"
 #include "platform/paths.h"
 #include "settings/settings_store.h"
@@ -17,13 +18,20 @@ int main(int argc, char** argv) {
   const vigilog::Options options =
       vigilog::ReadOptions(config_dir / vigilog::kOptionsFileName);
 
+  // `vigilog path/to/server.log` opens that log instead of the recent one.
+  const QString command_line_log =
+      vigilog::app::MainWindow::CommandLineLog(QApplication::arguments());
   auto* splash = new vigilog::app::SplashWindow(
-      QString::fromStdString(options.recentfile));
+      command_line_log.isEmpty() ? QString::fromStdString(options.recentfile)
+                                 : command_line_log);
   splash->show();
   QApplication::processEvents();  // painted at once, before the window is built
 
   vigilog::app::MainWindow window(config_dir, splash);
-  window.AutoOpen();
+  // A logout or `kill` closes the program as its close button does (Linux;
+  // nothing on Windows).
+  vigilog::app::InstallQuitSignals(&window, [&window] { window.CloseOnRequest(); });
+  window.AutoOpen(command_line_log);
   window.show();
   return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -244,13 +245,46 @@ void MainWindow::BindShortcuts() {
   bind("Ctrl+X", [this] { shots_->TakeScreenshot(); });
 }
 
-void MainWindow::AutoOpen() {
+void MainWindow::AutoOpen(const QString& command_line_log) {
+  if (!command_line_log.isEmpty()) {
+    LoadNewLog(command_line_log);
+    return;
+  }
   if (state_.options.server && FileExists(state_.options.log)) {
     LoadNewLog(Qs(state_.options.log));
   }
   if (state_.options.recent && FileExists(state_.options.recentfile)) {
     LoadNewLog(Qs(state_.options.recentfile));
   }
+}
+
+QString MainWindow::CommandLineLog(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
+    const QUrl url(argument);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+  }
+  return QString();
+}
+
+void MainWindow::CloseOnRequest() {
+  if (!loader_->busy()) {
+    // The dialogs a command waits on (Open, Save, a message) are cancelled,
+    // so that the command ends and the close below is the last word. The
+    // edition question belongs to the load and is left to it.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      if (modal == this) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+      if (QApplication::activeModalWidget() == modal) break;  // it stays up
+    }
+  }
+  close();
 }
 
 void MainWindow::OpenAuthorPage() {

@@ -47,9 +47,19 @@ class MainWindow : public QMainWindow {
                       SplashWindow* splash = nullptr);
   ~MainWindow() override;
 
-  // The auto-open of the start (server log or recent file); run once, after
-  // construction and before the window is shown.
-  void AutoOpen();
+  // The auto-open of the start; run once, after construction and before the
+  // window is shown. A log named on the command line is opened instead of
+  // the server log and the recent file.
+  void AutoOpen(const QString& command_line_log = QString());
+  // The log named by the program's arguments (Qt's own options already
+  // taken out): the first one that is not an option, as an absolute path
+  // (a file:// address of a file manager too); empty when there is none.
+  static QString CommandLineLog(const QStringList& arguments);
+  // Closing asked from outside (a session logout, `kill`): questions still
+  // open are cancelled, then the window closes as its close button does (so
+  // options.ini keeps the log shown and the geometry); during a load, when
+  // the load has ended.
+  void CloseOnRequest();
 
   bool refresh_enabled() const { return log_opened_; }
 

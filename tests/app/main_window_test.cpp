@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
@@ -31,12 +32,17 @@
 #include "app/frag_table_model.h"
 #include "app/help_page.h"
 #include "app/log_loader.h"
+#include "app/quit_signals.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
 #include "app/table_editor.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
+
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 using namespace vigilog;
 using namespace vigilog::app;
@@ -685,6 +691,59 @@ class MainWindowTest : public QObject {
       QCOMPARE(QDir(asked.last().folder), QDir(config.File("logs")));
     }
   }
+
+  void CommandLineLogWinsOverTheRecentFile() {
+    ScratchConfig config;
+    const QString recent = config.CopySample("recent.log");
+    const QString given = config.CopySample("given.log");
+    config.WriteOptions(Ini("[options]\nrecent=1\nserver=0\nrecentfile=" +
+                            QDir::toNativeSeparators(recent) + "\n"));
+    // What the arguments name: the first one that is no option, absolute.
+    const QString native = QDir::toNativeSeparators(given);
+    QCOMPARE(MainWindow::CommandLineLog({"vigilog"}), QString());
+    QCOMPARE(MainWindow::CommandLineLog(
+                 {"vigilog", QDir::current().relativeFilePath(given)}),
+             native);
+    QCOMPARE(MainWindow::CommandLineLog({"vigilog", "--verbose", given}), native);
+    QCOMPARE(MainWindow::CommandLineLog(
+                 {"vigilog", QUrl::fromLocalFile(given).toString()}),
+             native);
+    MainWindow w(config.fs());
+    QSignalSpy finished(&w, &MainWindow::loadFinished);
+    w.AutoOpen(native);
+    QCOMPARE(finished.count(), 1);  // the recent file is not opened as well
+    QCOMPARE(w.path_panel()->text(), native);
+  }
+
+#ifndef _WIN32
+  void TerminationSignalsCloseAsTheCloseButtonDoes_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void TerminationSignalsCloseAsTheCloseButtonDoes() {
+    QFETCH(int, signal);
+    ScratchConfig config;
+    const QString log = config.CopySample("signalled.log");
+    MainWindow w(config.fs());
+    QVERIFY(InstallQuitSignals(&w, [&w] { w.CloseOnRequest(); }));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.LoadNewLog(log);
+    w.setGeometry(120, 130, 880, 620);
+    QCoreApplication::processEvents();
+    const QRect outer = w.frameGeometry();
+    // A question left open does not keep the program: it is cancelled.
+    QTimer::singleShot(50, [signal] { ::raise(signal); });
+    QMessageBox::information(&w, "Вопрос", "Открыт");
+    QTRY_VERIFY(!w.isVisible());
+    const Options stored = ReadOptions(config.fs() / "options.ini");
+    QCOMPARE(QString::fromStdString(stored.recentfile), log);
+    const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
+    QCOMPARE(QRect(g.left, g.top, g.width, g.height), outer);
+  }
+#endif
 
 };
 
