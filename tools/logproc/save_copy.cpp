@@ -163,6 +163,11 @@ bool SaveSignedCopy(const std::filesystem::path& source,
     NickProof proof;
     if (from_copy) {
       proof = *reader.CopyProof();
+      if (proof.nick != nick_utf8) {  // the file changed since it was opened
+        failure = {kNoSuchPlayer,
+                   "the copy holds only the lines of another player"};
+        return false;
+      }
     } else {
       proof.nick = nick_utf8;
       proof.leaf = static_cast<std::uint64_t>(keep);
