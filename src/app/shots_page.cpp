@@ -286,6 +286,12 @@ void ShotsPage::OnLogLoaded() {
   bar_widget_->Show(bar_.State());
   if (load.start_verification) StartVerification();
   if (load.start_scan) StartScan();
+  // Such a table reads as empty, so the marks and hints of this log would be
+  // wrong without a word; said once per load, after the jobs are under way.
+  if (const auto table = TableOfLog(); table && table->Unreadable()) {
+    Error(QStringLiteral("Сообщение"),
+          Qs(UnreadableTableText(*EditionForBuild(state_.log.game_build))));
+  }
 }
 
 std::shared_ptr<const WeaponTableFile> ShotsPage::TableOfLog() const {
