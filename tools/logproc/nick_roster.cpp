@@ -57,9 +57,15 @@ std::string_view WithoutTerminator(std::string_view line) {
 }
 
 bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-  });
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -81,13 +87,21 @@ std::string DecodeLine(std::string_view line, vigilog::LogEncoding encoding) {
   }
 }
 
-void AddLineNicks(std::string_view decoded,
-                  std::unordered_set<std::string>& nicks) {
+std::string_view DecodeLine(std::string_view line,
+                            vigilog::LogEncoding encoding,
+                            std::string& buffer) {
+  line = WithoutTerminator(line);
+  if (encoding == vigilog::LogEncoding::kUtf8 || IsAscii(line)) return line;
+  buffer = DecodeLine(line, encoding);
+  return buffer;
+}
+
+void AddLineNicks(std::string_view decoded, NickSet& nicks) {
   // The names the loading pass adds for each line kind, in its order; an
   // extractor that finds nothing gives no name.
   const vigilog::LineClass c = vigilog::ClassifyLine(decoded);
   auto add = [&nicks](std::string_view name) {
-    if (!name.empty()) nicks.emplace(name);
+    if (!name.empty() && nicks.find(name) == nicks.end()) nicks.emplace(name);
   };
   if (c.connect) add(vigilog::ExtractConnectNick(decoded));
   if (c.hit_dialect != 0)
@@ -107,7 +121,8 @@ void AddLineNicks(std::string_view decoded,
 void NickGatherer::AddLine(std::string_view line) {
   line = WithoutTerminator(line);
   if (bom_) {
-    AddLineNicks(DecodeLine(line, vigilog::LogEncoding::kUtf8Bom), common_);
+    AddLineNicks(DecodeLine(line, vigilog::LogEncoding::kUtf8Bom, decoded_),
+                 common_);
     return;
   }
   if (IsAscii(line)) {
@@ -121,7 +136,9 @@ void NickGatherer::AddLine(std::string_view line) {
     valid_utf8_ = false;  // the file is Windows-1251 now, whatever follows
     as_utf8_.clear();
   }
-  AddLineNicks(vigilog::Cp1251ToUtf8(line), as_cp1251_);
+  decoded_.clear();
+  vigilog::AppendCp1251AsUtf8(line, decoded_);
+  AddLineNicks(decoded_, as_cp1251_);
 }
 
 vigilog::LogEncoding NickGatherer::Encoding() const {
@@ -131,7 +148,7 @@ vigilog::LogEncoding NickGatherer::Encoding() const {
 }
 
 std::vector<std::string> NickGatherer::Nicks() const {
-  std::unordered_set<std::string> all = common_;
+  NickSet all = common_;
   const vigilog::LogEncoding e = Encoding();
   if (e == vigilog::LogEncoding::kUtf8)
     all.insert(as_utf8_.begin(), as_utf8_.end());

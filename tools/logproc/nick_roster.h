@@ -26,6 +26,20 @@ namespace logproc {
 // The line without its terminator, decoded to UTF-8 the way the loading pass
 // decodes a file of that encoding.
 std::string DecodeLine(std::string_view line, vigilog::LogEncoding encoding);
+// The same without a copy where none is needed (ASCII, plain UTF-8): the
+// result views `line` or `buffer`.
+std::string_view DecodeLine(std::string_view line,
+                            vigilog::LogEncoding encoding, std::string& buffer);
+
+// A set of nicks that is looked up by view: most lines repeat nicks already
+// seen, and a lookup then makes no copy.
+struct NickHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const {
+    return std::hash<std::string_view>()(s);
+  }
+};
+using NickSet = std::unordered_set<std::string, NickHash, std::equal_to<>>;
 
 // Pass 1 over a log's lines: its encoding and its nicks. The encoding of a
 // file without a byte-order mark is known only at the end (UTF-8 when every
@@ -43,12 +57,12 @@ class NickGatherer {
   bool bom_;
   bool valid_utf8_ = true;
   bool non_ascii_ = false;
-  std::unordered_set<std::string> common_, as_utf8_, as_cp1251_;
+  NickSet common_, as_utf8_, as_cp1251_;
+  std::string decoded_;  // reused for each line
 };
 
 // The nicks a loading pass would take from one decoded line.
-void AddLineNicks(std::string_view decoded,
-                  std::unordered_set<std::string>& nicks);
+void AddLineNicks(std::string_view decoded, NickSet& nicks);
 
 // Finds every nick that occurs in a text (Aho-Corasick over the bytes): one
 // pass over each line whatever the number of nicks.

@@ -129,6 +129,7 @@ bool SaveSignedCopy(const std::filesystem::path& source,
   };
 
   TreeBuilder gap(1);
+  std::string decoded;
   std::uint64_t written = 0;  // lines besides the header
   SignedLogReader::Piece piece;
   while (reader.Next(piece)) {
@@ -137,8 +138,8 @@ bool SaveSignedCopy(const std::filesystem::path& source,
       if (piece.index == 0) {
         kept = true;
       } else if (roster) {
-        kept = roster->AddLine(piece.index, DecodeLine(piece.line, encoding),
-                               keep);
+        kept = roster->AddLine(piece.index,
+                               DecodeLine(piece.line, encoding, decoded), keep);
       } else {
         kept = source_proof || KeepInCopy(piece.line, nick_in_log);
       }

@@ -110,9 +110,10 @@ bool SignLog(const std::filesystem::path& input,
   emit(bom + std::string(kHeaderPrefix) + stamp + eol);
   std::string last;  // a final line without terminator gets one
   ContentHasher read;
+  std::string decoded;
   auto emit_line = [&](std::string_view l) {
     read.Update(l);
-    roster.AddLine(tree.Position(), DecodeLine(l, encoding));
+    roster.AddLine(tree.Position(), DecodeLine(l, encoding, decoded));
     if (l.ends_with('\n') || l.ends_with('\r')) {
       emit(l);
     } else {
