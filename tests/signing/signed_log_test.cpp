@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "file_replace.h"
 #include "nick_roster.h"
 #include "operations.h"
 #include "test_util.h"
@@ -622,6 +623,37 @@ TEST_F(FileSafety, ReplacingKeepsPermissionsAndRefusesReadOnlyFiles) {
       SaveSignedCopy(original, "Dog", dir_ / "kept.txt", key_.pk, failure));
   EXPECT_EQ(ReadBytes(dir_ / "kept.txt"), "keep me");
   EXPECT_TRUE(NoTemporaryFiles());
+}
+
+// Runs that were killed leave their temporary files; the next run that
+// writes the same file removes them, but never one that a run still writes.
+TEST_F(FileSafety, TheNextRunRemovesStaleTemporariesButNotHeldOnes) {
+  const std::string stale[] = {".s.log.12345.tmp", ".copy.txt.4242.tmp"};
+  const std::string others[] = {".s.log.abc.tmp", "s.log.123.tmp",
+                                ".s.log.123.tmp.keep", ".other.log.1.tmp"};
+  for (const std::string& name : stale) WriteBytes(dir_ / name, "left over");
+  for (const std::string& name : others) WriteBytes(dir_ / name, "not ours");
+  WriteBytes(dir_ / ".s.log.777.tmp", "still written");
+  InUseMark held;
+  ASSERT_TRUE(held.Mark(dir_ / ".s.log.777.tmp"));
+
+  Copy(Sign(kLog), "Dog");
+  for (const std::string& name : stale)
+    EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+  for (const std::string& name : others)
+    EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / ".s.log.777.tmp"));
+  held.Release();
+
+  const struct {
+    const char* name;
+    bool ours;
+  } names[] = {{".s.log.1.tmp", true},   {".s.log.1234567890.tmp", true},
+               {".s.log..tmp", false},   {".s.log.1x.tmp", false},
+               {"s.log.1.tmp", false},   {".s.log.1.tmp~", false},
+               {".s.logg.1.tmp", false}, {".s.log", false}};
+  for (const auto& n : names)
+    EXPECT_EQ(IsTemporaryNameFor(n.name, "s.log"), n.ours) << n.name;
 }
 
 // The header check reads no further into line 1 than a header can reach: a

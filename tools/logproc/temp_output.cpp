@@ -56,8 +56,21 @@ bool TempOutput::Create(const std::filesystem::path& target,
   }
   // Refused before the work, not after it.
   if (!MayReplace(target_, error)) return false;
-  temp_ = CreateScratchFile(target_, error);
-  if (temp_.empty()) return false;
+  // What killed runs left beside the target goes first: a disk filled by
+  // leftovers gets its room back.
+  RemoveStaleTemporaries(target_);
+  for (int attempt = 0;; ++attempt) {
+    temp_ = CreateScratchFile(target_, error);
+    if (temp_.empty()) return false;
+    if (in_use_.Mark(temp_)) break;
+    // Another run's clean-up took it before it was marked.
+    std::filesystem::remove(temp_, ec);
+    temp_.clear();
+    if (attempt == 10) {
+      if (error) *error = "cannot keep a temporary file beside the target";
+      return false;
+    }
+  }
   buffer_.resize(1 << 20);
   out_.rdbuf()->pubsetbuf(buffer_.data(),
                           static_cast<std::streamsize>(buffer_.size()));
@@ -91,6 +104,7 @@ bool TempOutput::Commit(std::string* error) {
     return false;
   }
   std::string why;
+  in_use_.Release();  // its handle would keep Windows from the rename
   if (!ReplaceWithTemporary(temp_, target_, &why)) {
     if (error) *error = "cannot replace " + why;
     Abandon();
@@ -102,6 +116,7 @@ bool TempOutput::Commit(std::string* error) {
 
 void TempOutput::Abandon() {
   if (out_.is_open()) out_.close();
+  in_use_.Release();
   if (!temp_.empty()) {
     std::error_code ec;
     std::filesystem::remove(temp_, ec);

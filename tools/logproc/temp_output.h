@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_replace.h"
+
 namespace logproc {
 
 class TempOutput {
@@ -43,6 +45,7 @@ class TempOutput {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::ofstream out_;
+  InUseMark in_use_;
   std::vector<char> buffer_;
   bool committed_ = false;
 };
