@@ -2,9 +2,16 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace vigilog::cli;
+  vigilog::UseUtf8Console();
+  // Paths and nicks arrive as UTF-8 on every platform.
+  std::vector<std::string> arguments = vigilog::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8_argv;
+  for (std::string& a : arguments) utf8_argv.push_back(a.data());
+  utf8_argv.push_back(nullptr);
   CLI::App app{"Vigilog: S.T.A.L.K.E.R. server log analysis without a window", "vigilog-cli"};
   app.require_subcommand(1);
   // The shared options may stand before or after the command's name
@@ -28,7 +35,7 @@ int main(int argc, char** argv) {
   AddVerifyCommand(app, common, exit_code);
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(arguments.size()), utf8_argv.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

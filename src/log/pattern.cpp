@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/thread_slot.h"
+
 namespace vigilog {
 namespace {
 
@@ -42,14 +44,15 @@ std::string ExpandBlankClass(std::string_view perl) {
 // One match-data block per thread, big enough for every pattern of the grammar.
 constexpr int kPairs = 16;
 
-struct ThreadMatchData {
-  pcre2_match_data* data = pcre2_match_data_create(kPairs, nullptr);
-  ~ThreadMatchData() { pcre2_match_data_free(data); }
-};
-
 pcre2_match_data* MatchData() {
-  thread_local ThreadMatchData md;
-  return md.data;
+  static ThreadSlot slot(
+      [](void* data) { pcre2_match_data_free(static_cast<pcre2_match_data*>(data)); });
+  auto* data = static_cast<pcre2_match_data*>(slot.Get());
+  if (data == nullptr) {
+    data = pcre2_match_data_create(kPairs, nullptr);
+    slot.Set(data);
+  }
+  return data;
 }
 
 }  // namespace

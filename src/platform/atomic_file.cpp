@@ -1,11 +1,19 @@
 // Atomic whole-file replacement and whole-file reads (POSIX and Windows).
 #include "platform/atomic_file.h"
 
+#include "platform/paths.h"
+#include "platform/process.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <algorithm>
+#include <random>
+#endif
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -43,29 +51,55 @@ fs::path ResolveTarget(const fs::path& path) {
 
 #ifdef _WIN32
 
-std::string LastErrorText() { return std::system_category().message(GetLastError()); }
+std::string LastErrorText() { return SystemErrorText(static_cast<int>(GetLastError())); }
+
+// A file of our naming that no save holds open was left by a save that
+// never finished: a save keeps its temporary file open without sharing until
+// the moment it is renamed, so the delete of a file in use is refused.
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& target_name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (detail::IsTemporaryNameFor(PathToUtf8(it->path().filename()), target_name)) {
+      DeleteFileW(WindowsApiPath(it->path()).c_str());
+    }
+  }
+}
+
+// A new temporary file "<dir>\.<name>.XXXXXX", opened for writing without
+// sharing; INVALID_HANDLE_VALUE with the last error set when none can be made.
+HANDLE CreateTemporary(const fs::path& dir, const fs::path& target, fs::path& temp) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device rd;
+  const std::string base = "." + PathToUtf8(target.filename()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = base;
+    for (int k = 0; k < 6; ++k) name.push_back(kLetters[rd() % (sizeof kLetters - 1)]);
+    temp = dir / PathFromUtf8(name);
+    HANDLE h = CreateFileW(WindowsApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+  }
+  return INVALID_HANDLE_VALUE;
+}
 
 bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* error) {
-  const DWORD attrs = GetFileAttributesW(target.c_str());
+  const std::wstring target_api = WindowsApiPath(target);
+  const DWORD attrs = GetFileAttributesW(target_api.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
   if (exists && (attrs & FILE_ATTRIBUTE_READONLY)) {
-    SetError(error, "the file is read-only");
+    SetError(error, SystemErrorText(ERROR_ACCESS_DENIED));
     return false;
   }
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = L".";
-  wchar_t temp_name[MAX_PATH];
-  if (!GetTempFileNameW(dir.c_str(), L"vgl", 0, temp_name)) {
-    SetError(error, LastErrorText());
-    return false;
-  }
-  HANDLE h = CreateFileW(temp_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(L".");
+  RemoveStaleTemporaries(dir, PathToUtf8(target.filename()));
+  fs::path temp;
+  HANDLE h = CreateTemporary(dir, target, temp);
   if (h == INVALID_HANDLE_VALUE) {
     SetError(error, LastErrorText());
-    DeleteFileW(temp_name);
     return false;
   }
+  const std::wstring temp_api = WindowsApiPath(temp);
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -78,16 +112,15 @@ bool ReplaceImpl(const fs::path& target, std::string_view bytes, std::string* er
   if (!ok) SetError(error, LastErrorText());
   CloseHandle(h);
   if (ok) {
-    // ReplaceFileW keeps the old file's attributes and security descriptor.
-    if (exists) {
-      ok = ReplaceFileW(target.c_str(), temp_name, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr);
-    } else {
-      ok = MoveFileExW(temp_name, target.c_str(), MOVEFILE_WRITE_THROUGH);
-    }
+    // A rename over the old file, which fails and leaves it as it was while
+    // another program holds it open without sharing it. (ReplaceFileW would
+    // also keep the old file's security descriptor, but it can leave a
+    // backup file of its own behind when it fails.)
+    ok = MoveFileExW(temp_api.c_str(), target_api.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) SetError(error, LastErrorText());
   }
-  if (!ok) DeleteFileW(temp_name);
+  if (!ok) DeleteFileW(temp_api.c_str());
   return ok;
 }
 

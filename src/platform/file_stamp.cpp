@@ -1,6 +1,8 @@
 // File stamps through stat (POSIX) or the file's information (Windows).
 #include "platform/file_stamp.h"
 
+#include "platform/paths.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -13,7 +15,7 @@ namespace vigilog {
 FileStamp StampFile(const std::filesystem::path& path) {
   FileStamp s;
 #ifdef _WIN32
-  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(WindowsApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return s;

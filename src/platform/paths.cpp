@@ -1,6 +1,7 @@
 // Executable and configuration folders on Linux and Windows.
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -28,6 +29,25 @@ constexpr const char* kShippedTables[] = {"SSoCu.su", "SCSu.su", "SCoPu.su"};
 constexpr const char* kAppFolder = "vigilog";
 
 }  // namespace
+
+#ifdef _WIN32
+std::wstring WindowsApiPath(const fs::path& path) {
+  std::wstring s = path.wstring();
+  std::replace(s.begin(), s.end(), L'/', L'\\');
+  // A UNC path ("\\\\server\\share\\...") or one prefixed already is taken as
+  // it is: the runtime's absolute() would put the current drive in front.
+  if (s.rfind(L"\\\\", 0) != 0) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    s = (ec ? path : full).lexically_normal().wstring();
+    std::replace(s.begin(), s.end(), L'/', L'\\');
+  }
+  if (s.size() < MAX_PATH - 12 || s.rfind(L"\\\\?\\", 0) == 0) return s;
+  if (s.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + s.substr(2);
+  if (s.size() > 2 && s[1] == L':') return L"\\\\?\\" + s;
+  return s;
+}
+#endif
 
 fs::path ExecutableDir() { return RunningExecutablePath().parent_path(); }
 

@@ -15,6 +15,13 @@ std::filesystem::path ExecutableDir();
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
+#ifdef _WIN32
+// The form of `path` to hand to the wide Win32 file functions: absolute, with
+// backslashes, and with the "\\?\" (or "\\?\UNC\") prefix once it is
+// too long for MAX_PATH, so that deep folders work on every Windows.
+std::wstring WindowsApiPath(const std::filesystem::path& path);
+#endif
+
 // The folder that holds options.ini and the three weapon tables:
 // - `override_dir` when it is not empty (vigilog-cli --config-dir), used as is;
 // - else the executable's folder when we may write there (a portable install,

@@ -184,9 +184,13 @@ ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   }
   // The program path cannot hold a double quote on Windows; the arguments
   // are quoted one by one so that none can split or add arguments.
-  std::string command_line = "\"" + PathToUtf8(spec.program) + "\"";
-  for (const std::string& a : spec.arguments)
-    command_line += " " + QuoteWindowsArgument(a);
+  std::string command_line = "\"";
+  command_line += PathToUtf8(spec.program);
+  command_line += '"';
+  for (const std::string& a : spec.arguments) {
+    command_line += ' ';
+    command_line += QuoteWindowsArgument(a);
+  }
   std::wstring wide_command = Wide(command_line);
 
   // Only the output handle is inherited, whatever else is inheritable here.

@@ -1,7 +1,7 @@
-// Whole-value tests on UTF-8 lines; letters of every script count (ICU).
+// Whole-value tests on UTF-8 lines; letters of every script count.
 #include "players/whole_value.h"
 
-#include <unicode/uchar.h>
+#include "platform/locale_text.h"
 
 namespace vigilog {
 namespace detail {
@@ -44,7 +44,7 @@ bool IsValueChar(char32_t cp) {
     return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') ||
            (cp >= 'A' && cp <= 'Z') || cp == '.';
   }
-  return u_isalnum(static_cast<UChar32>(cp));
+  return IsLetterOrDigit(cp);
 }
 
 namespace {

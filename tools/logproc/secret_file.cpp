@@ -11,8 +11,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <sddl.h>
 #include <windows.h>
+// sddl.h needs the declarations of windows.h first.
+#include <sddl.h>
 #else
 #include <errno.h>
 #include <fcntl.h>
