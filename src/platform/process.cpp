@@ -175,8 +175,10 @@ std::wstring Wide(std::string_view utf8) {
 ProcessOutcome RunProcess(const ProcessSpec& spec, std::stop_token stop) {
   ProcessOutcome outcome;
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE out = CreateFileW(spec.stdout_file.c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+  // Shared for deletion too: the caller removes the file once it has read
+  // it, even while the ended child's handle is still being closed.
+  HANDLE out = CreateFileW(WindowsApiPath(spec.stdout_file).c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     outcome.start_error = SystemErrorText(static_cast<int>(GetLastError()));

@@ -17,7 +17,8 @@ bool StderrIsTerminal();
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Makes a Windows console show the UTF-8 text the programs write (Cyrillic
-// nicks in cmd.exe and PowerShell); nothing elsewhere.
+// nicks in cmd.exe and PowerShell), and standard output and error carry the
+// same bytes as on Linux (no LF to CR LF); nothing elsewhere.
 void UseUtf8Console();
 
 }  // namespace vigilog

@@ -103,21 +103,17 @@ bool ReplaceWithTemporary(const std::filesystem::path& temp,
                           const std::filesystem::path& target,
                           std::string* error) {
   if (!MayReplace(target, error)) return false;
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  const std::wstring temp_api = vigilog::WindowsApiPath(temp);
+  const std::wstring target_api = vigilog::WindowsApiPath(target);
+  HANDLE h = CreateFileW(temp_api.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  if (ok) {
-    // ReplaceFileW keeps the replaced file's attributes and security
-    // descriptor.
-    const bool exists =
-        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    ok =
-        exists
-            ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-            : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-  }
+  // A rename over the target, as the settings files are saved: it fails and
+  // leaves the target as it was while another program holds it open.
+  if (ok)
+    ok = MoveFileExW(temp_api.c_str(), target_api.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok)
     SetError(error, target,
              vigilog::SystemErrorText(static_cast<int>(GetLastError())));
