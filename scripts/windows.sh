@@ -241,9 +241,12 @@ run_tests() {
   gcc_dll_dir=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
   export WINEPATH="$prefix/qt/bin;$gcc_dll_dir;/usr/$triple/lib"
   export QT_PLUGIN_PATH=$prefix/qt/plugins
+  # Tests that cannot run under Wine are listed with their reasons.
+  local skip
+  skip=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$here/tests/windows_skips.txt" | grep -v '^$' | paste -sd'|')
   cd "$build"
-  ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900
-  local rc=$?
+  local rc=0
+  ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900 ${skip:+-E "$skip"} || rc=$?
   wineserver -k >/dev/null 2>&1 || true
   return $rc
 }

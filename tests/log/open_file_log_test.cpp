@@ -147,9 +147,16 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
             Strings{"Raven killed by Wolf_77 в голову"});
   // ru_RU: digits, Cyrillic, then Latin with lower case first; «Raven» and
   // «raven» are two entries; blocked lines are entries as whole lines.
+#ifdef _WIN32
+  // Windows' own collation puts Latin before Cyrillic in every locale.
+  EXPECT_EQ(S(log.player_names),
+            (Strings{"007", "Client Raven blocked by admin", "raven", "Raven",
+                     "Raven blocked banned by x", "Wolf_77", "Мишка"}));
+#else
   EXPECT_EQ(S(log.player_names),
             (Strings{"007", "Мишка", "Client Raven blocked by admin", "raven",
                      "Raven", "Raven blocked banned by x", "Wolf_77"}));
+#endif
   EXPECT_EQ(r.list_name.size(), log.player_names.size() + 1);
   EXPECT_EQ(r.list_name[0], "---- ВСЕ ИГРОКИ ----");
   EXPECT_EQ(S(r.list_name2), S(log.player_names));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "text/cp1251.h"
 
@@ -120,8 +121,13 @@ TEST(ReportFileTest, WritesAndReplacesOnlyWhenComplete) {
   std::ofstream(dir.path() / "busy.txt" / "inner", std::ios::binary) << "kept";
   EXPECT_FALSE(WriteTextReport((dir.path() / "busy.txt").string(), c, &error));
   EXPECT_EQ(ReadBytes(dir.path() / "busy.txt" / "inner"), "kept");
-  if (geteuid() != 0) {
-    EXPECT_FALSE(WriteTextReport(old.string(), c, &error));
+#ifdef _WIN32
+  const bool read_only_holds = true;  // the read-only attribute binds everyone
+#else
+  const bool read_only_holds = geteuid() != 0;  // root passes the mode bits
+#endif
+  if (read_only_holds) {
+    EXPECT_FALSE(WriteTextReport(PathToUtf8(old), c, &error));
     EXPECT_EQ(ReadBytes(old), "old");
   }
 }

@@ -6,7 +6,14 @@
 
 #include <set>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/paths.h"
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -36,6 +43,65 @@ TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaries) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+#ifdef _WIN32
+// A file that another program holds open without sharing it (an editor, a
+// virus scanner) cannot be replaced: the save fails and the file stays.
+TEST(ReplaceFileAtomically, ALockedFileStaysAsItWas) {
+  TempDir dir;
+  const fs::path file = dir / "options.ini";
+  WriteBytes(file, "keep me");
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string error;
+  EXPECT_FALSE(ReplaceFileAtomically(file, "changed", &error));
+  EXPECT_FALSE(error.empty());
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes(file), "keep me");
+  // Once the other program lets go, the next save works and leaves no
+  // temporary file of the failed one behind.
+  ASSERT_TRUE(ReplaceFileAtomically(file, "changed", &error)) << error;
+  EXPECT_EQ(ReadBytes(file), "changed");
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    names += PathToUtf8(entry.path().filename()) + " ";
+  EXPECT_EQ(names, "options.ini ");
+}
+
+// Cyrillic folder names (outside many ANSI code pages) and folders deeper
+// than MAX_PATH: every name goes through the wide API.
+TEST(ReplaceFileAtomically, CyrillicAndDeepFolders) {
+  TempDir dir;
+  fs::path deep = dir.path() / PathFromUtf8("Логи сервера");
+  const fs::path cyrillic = deep;
+  while (deep.native().size() < 300) deep /= PathFromUtf8("папка_с_длинным_именем");
+  for (const fs::path& folder : {cyrillic, deep}) {
+    std::error_code ec;
+    fs::create_directories(WindowsApiPath(folder), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const fs::path file = folder / "options.ini";
+    std::string error;
+    ASSERT_TRUE(ReplaceFileAtomically(file, "[options]\r\n", &error)) << error;
+    ASSERT_TRUE(ReplaceFileAtomically(file, "[options]\r\nrecent=1\r\n", &error)) << error;
+    std::ifstream in(fs::path(WindowsApiPath(file)), std::ios::binary);
+    const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(back, "[options]\r\nrecent=1\r\n");
+    EXPECT_TRUE(StampFile(file).exists);
+  }
+  std::error_code ec;
+  fs::remove_all(fs::path(WindowsApiPath(dir.path())), ec);
+}
+
+TEST(WindowsApiPath, PrefixesOnlyWhatIsTooLong) {
+  EXPECT_EQ(WindowsApiPath("C:/logs/server.log"), L"C:\\logs\\server.log");
+  const std::wstring long_name(300, L'x');
+  EXPECT_EQ(WindowsApiPath(L"C:\\logs\\" + long_name), L"\\\\?\\C:\\logs\\" + long_name);
+  EXPECT_EQ(WindowsApiPath(L"\\\\server\\share\\" + long_name),
+            L"\\\\?\\UNC\\server\\share\\" + long_name);
+  EXPECT_EQ(WindowsApiPath(L"\\\\server\\share\\logs\\server.log"),
+            L"\\\\server\\share\\logs\\server.log");
+}
+#else
 TEST(ReplaceFileAtomically, KeepsPermissionBits) {
   TempDir dir;
   const fs::path file = dir / "t.su";
@@ -54,6 +120,8 @@ TEST(ReplaceFileAtomically, FollowsASymbolicLink) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
   EXPECT_EQ(ReadBytes(dir / "real.ini"), "new");
 }
+
+#endif
 
 TEST(ReplaceFileAtomically, RefusesAReadOnlyFileAndLeavesItAsItWas) {
   TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/env.h"
 #include "support/temp_dir.h"
 
 namespace vigilog {
@@ -12,6 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadBytes;
+using testing::ScopedEnv;
+using testing::SetEnvVar;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -31,19 +34,23 @@ TEST(Paths, TheWritableExecutableFolderIsThePortableChoice) {
   EXPECT_EQ(fs::canonical(ConfigDir({})), fs::canonical(ExecutableDir()));
 }
 
-TEST(Paths, UserConfigDirFollowsXdg) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-  EXPECT_EQ(UserConfigDir(), fs::path("/tmp/xdg-test/vigilog"));
-  setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_NE(UserConfigDir(), fs::path("relative/dir/vigilog"));
-  if (old) {
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
+#ifdef _WIN32
+TEST(Paths, UserConfigDirIsUnderAppData) {
+  // %APPDATA%\vigilog, the roaming folder of the user's settings.
+  const fs::path dir = UserConfigDir();
+  EXPECT_EQ(dir.filename(), fs::path("vigilog"));
+  const char* appdata = std::getenv("APPDATA");
+  ASSERT_NE(appdata, nullptr);
+  EXPECT_EQ(fs::weakly_canonical(dir.parent_path()), fs::weakly_canonical(fs::path(appdata)));
 }
+#else
+TEST(Paths, UserConfigDirFollowsXdg) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/xdg-test");
+  EXPECT_EQ(UserConfigDir(), fs::path("/tmp/xdg-test/vigilog"));
+  SetEnvVar("XDG_CONFIG_HOME", "relative/dir");  // not absolute: ignored
+  EXPECT_NE(UserConfigDir(), fs::path("relative/dir/vigilog"));
+}
+#endif
 
 TEST(Paths, SeedingCopiesMissingTablesOnlyAndNeverOverwrites) {
   TempDir from, to;

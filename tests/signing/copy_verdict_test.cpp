@@ -3,6 +3,7 @@
 // prove it gets no tick, and a save for a text that is no nick says why.
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "signing/signature_jobs.h"
 #include "signing/verification_bar.h"
 #include "test_util.h"
@@ -20,7 +21,7 @@ class CopyVerdict : public ::testing::Test {
  protected:
   SignatureJobHooks Hooks() {
     SignatureJobHooks hooks;
-    hooks.program = FakeProcessor().string();
+    hooks.program = PathToUtf8(FakeProcessor());
     hooks.on_bar = [this](std::uint64_t g, const BarUpdate& u) {
       bar_.Apply(g, u);
     };

@@ -15,6 +15,12 @@
 #include "test_util.h"
 #include "text/cp1251.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, whose declarations it needs.
+#include <aclapi.h>
+#endif
+
 namespace vigilog {
 namespace {
 
@@ -71,11 +77,13 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(install_ / "bin");
-    for (const char* program : {"stalker_logproc", "vigilog-cli"})
+    for (const char* name : {"stalker_logproc", "vigilog-cli"}) {
+      const std::filesystem::path program = PathFromUtf8(ExecutableFileName(name));
       if (std::filesystem::exists(BinDir() / program))
         std::filesystem::copy_file(BinDir() / program,
                                    install_ / "bin" / program);
-    processor_ = install_ / "bin" / "stalker_logproc";
+    }
+    processor_ = install_ / "bin" / PathFromUtf8(ExecutableFileName("stalker_logproc"));
     const Output keygen = RunProgram(
         processor_,
         {"keygen", "--secret-key", (keys_ / "operator.key").string()},
@@ -143,9 +151,26 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, SecretKeyFileIsTheOwnersAlone) {
+#ifdef _WIN32
+  // A protected DACL (nothing inherited) with one entry, the owner's.
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW((keys_ / "operator.key").c_str(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                  nullptr, &sd),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  EXPECT_TRUE(control & SE_DACL_PROTECTED);
+  ASSERT_NE(dacl, nullptr);
+  EXPECT_EQ(dacl->AceCount, 1);
+  LocalFree(sd);
+#else
   struct stat st {};
   ASSERT_EQ(::stat((keys_ / "operator.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   const Output again =
       RunProgram(processor_,
                  {"keygen", "--secret-key", (keys_ / "operator.key").string(),
@@ -234,7 +259,7 @@ TEST_F(EndToEnd, CutDownCopiesAreNotAuthentic) {
   WriteBytes(logs_ / "cut.txt", bytes);
   EXPECT_EQ(LoadAndVerify(logs_ / "cut.txt", 2).status, "Лог не подлинный");
 
-  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  const std::filesystem::path cli = install_ / "bin" / PathFromUtf8(ExecutableFileName("vigilog-cli"));
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
   Output out = RunProgram(cli, {"verify", target.string()}, logs_.path());
   EXPECT_EQ(out.exit_code, 0);
@@ -263,7 +288,7 @@ TEST_F(EndToEnd, OldFormatCopyIsNotCalledComplete) {
       (BarState{"Лог имеет подпись", StatusImage::kCross,
                 "Копия лога: 4 строки из 9, полнота не доказана", "", false}));
 
-  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  const std::filesystem::path cli = install_ / "bin" / PathFromUtf8(ExecutableFileName("vigilog-cli"));
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
   const Output out = RunProgram(
       cli, {"verify", (logs_ / "copy_dog.txt").string()}, logs_.path());
@@ -314,7 +339,7 @@ TEST_F(EndToEnd, ProcessorWithoutItsPublicKeyVerifiesNothingAndSaysWhy) {
                         "Открытый ключ не читается", key.string(), false}));
   }
 
-  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  const std::filesystem::path cli = install_ / "bin" / PathFromUtf8(ExecutableFileName("vigilog-cli"));
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
   std::filesystem::remove(key);
   Output out = RunProgram(cli, {"verify", log.string()}, logs_.path());
@@ -328,7 +353,7 @@ TEST_F(EndToEnd, ProcessorWithoutItsPublicKeyVerifiesNothingAndSaysWhy) {
 }
 
 TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
-  const std::filesystem::path cli = install_ / "bin" / "vigilog-cli";
+  const std::filesystem::path cli = install_ / "bin" / PathFromUtf8(ExecutableFileName("vigilog-cli"));
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
   const std::filesystem::path log = SignLog(SmallLog(), "server log.log");
   Output out =
@@ -359,7 +384,7 @@ TEST_F(EndToEnd, CliVerifyExitsZeroOnlyForAnAuthenticLog) {
 }
 
 TEST_F(EndToEnd, GeneratedSignedLogTakesTheWholeRoad) {
-  const std::filesystem::path genlog = BinDir() / "genlog";
+  const std::filesystem::path genlog = BinDir() / PathFromUtf8(ExecutableFileName("genlog"));
   if (!std::filesystem::exists(genlog)) GTEST_SKIP() << "genlog is not built";
   const Output gen =
       RunProgram(genlog,

@@ -12,17 +12,24 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  // The arguments as the program received them, in UTF-8 (on Windows from
+  // the wide command line, exactly as a real processor would read them).
+  const std::vector<std::string> arguments = vigilog::Utf8Arguments(argc, argv);
   {
     std::ofstream args("args.txt.part", std::ios::binary);
     args << ::getpid() << '\n'
-         << std::filesystem::current_path().string() << '\n';
-    for (int i = 1; i < argc; ++i) args << argv[i] << '\0';
+         << vigilog::PathToUtf8(std::filesystem::current_path()) << '\n';
+    for (std::size_t i = 1; i < arguments.size(); ++i) args << arguments[i] << '\0';
   }
   std::filesystem::rename("args.txt.part", "args.txt");
-  if (argc > 1 && std::filesystem::exists("swap.txt"))
-    std::filesystem::rename("swap.txt", argv[1]);
+  if (arguments.size() > 1 && std::filesystem::exists("swap.txt"))
+    std::filesystem::rename("swap.txt", vigilog::PathFromUtf8(arguments[1]));
   std::ifstream in("report.txt", std::ios::binary);
   const std::string report((std::istreambuf_iterator<char>(in)),
                            std::istreambuf_iterator<char>());

@@ -11,6 +11,10 @@
 #include "platform/process.h"
 #include "test_util.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vigilog {
 namespace {
 
@@ -81,6 +85,7 @@ TEST(PublicKeyPathOf, BesideTheRealProgramNamedAfterIt) {
             "/opt/vigilog/stalker_logproc.pub");
   EXPECT_EQ(PublicKeyPathOf("/opt/vigilog/stalker_logproc.exe"),
             "/opt/vigilog/stalker_logproc.pub");
+#ifndef _WIN32  // symbolic links need a privilege on Windows
   // A link on PATH: the processor looks beside the file it really is.
   SigningDir dir;
   std::filesystem::create_directories(dir / "real");
@@ -89,6 +94,7 @@ TEST(PublicKeyPathOf, BesideTheRealProgramNamedAfterIt) {
                                   dir / "link");
   EXPECT_EQ(PublicKeyPathOf(dir / "link"),
             std::filesystem::canonical(dir / "real") / "stalker_logproc.pub");
+#endif
 }
 
 TEST(ReportLines, SplitsAtEveryLineEndAndDecodesByByteOrderMark) {
@@ -130,6 +136,20 @@ TEST(LogProcessorRuns, ArgumentsOfTheTwoRuns) {
   EXPECT_EQ(s.failure_caption, "Ошибка сохранения");
 }
 
+// Whether the process of that id still runs (a zombie counts as ended only
+// once it has been reaped).
+bool ProcessIsRunning(pid_t pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+#else
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+#endif
+}
+
 // What the fake processor saw: its working directory and its arguments.
 struct Seen {
   pid_t pid = 0;
@@ -155,7 +175,7 @@ class FakeProcessorRun : public ::testing::Test {
   SigningDir dir_{"vigilog logs with blanks"};
 
   bool Run(LogProcessorRun run, std::vector<std::string>* failures = nullptr) {
-    run.program = FakeProcessor().string();
+    run.program = PathToUtf8(FakeProcessor());
     return RunLogProcessor(
         run, std::stop_token(),
         [failures](const std::string& caption, const std::string& text) {
@@ -201,13 +221,14 @@ TEST_F(FakeProcessorRun, NickArrivesAsOneArgumentWhateverItHolds) {
       "a b  c",      "$(touch pwned) `id` ; rm -rf x & | > <",
       "\\\"",        "--public-key",
       "Волк",        "",
+      "%PATH% ^& 100%^",  "a\\b\\ \\\\\"",
   };
   for (const std::string& nick : nicks) {
     const std::filesystem::path target = dir_ / "out dir" / "Wolf 77.txt";
     ASSERT_TRUE(Run(SaveLogRun(dir_ / "a b.log", nick, target))) << nick;
     const Seen seen = ReadSeen(dir_.path());
     EXPECT_EQ(seen.args,
-              (std::vector<std::string>{"a b.log", nick, target.string()}))
+              (std::vector<std::string>{"a b.log", nick, PathToUtf8(target)}))
         << nick;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
@@ -227,8 +248,13 @@ TEST_F(FakeProcessorRun, MissingProgramReportsTheSystemTextWithTheCaption) {
   failures.clear();
   run = SaveLogRun(dir_ / "no such folder" / "a.log", "n", "/t.txt");
   EXPECT_FALSE(Run(run, &failures));  // the working directory does not exist
+#ifdef _WIN32
+  const int missing_folder = ERROR_DIRECTORY;  // what CreateProcessW says
+#else
+  const int missing_folder = ENOENT;
+#endif
   EXPECT_EQ(failures, std::vector<std::string>{"Ошибка сохранения|" +
-                                               SystemErrorText(ENOENT)});
+                                               SystemErrorText(missing_folder)});
 }
 
 TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
@@ -237,7 +263,7 @@ TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
   std::exception_ptr thrown;
   std::thread runner([&] {
     LogProcessorRun run = VerificationRun(dir_ / "a.log");
-    run.program = FakeProcessor().string();
+    run.program = PathToUtf8(FakeProcessor());
     try {
       RunLogProcessor(run, stop.get_token(), nullptr);
     } catch (...) {
@@ -250,8 +276,7 @@ TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
   runner.join();
   ASSERT_TRUE(thrown);
   EXPECT_THROW(std::rethrow_exception(thrown), LogProcessorStopped);
-  EXPECT_EQ(::kill(child, 0), -1);  // ended and reaped
-  EXPECT_EQ(errno, ESRCH);
+  EXPECT_FALSE(ProcessIsRunning(child));
 }
 
 TEST_F(FakeProcessorRun, OverlappingRunsReadOnlyTheirOwnReportsAndLeaveNoFile) {
@@ -264,7 +289,7 @@ TEST_F(FakeProcessorRun, OverlappingRunsReadOnlyTheirOwnReportsAndLeaveNoFile) {
   auto loop = [&](const std::filesystem::path& log, bool expected) {
     for (int i = 0; i < 15; ++i) {
       LogProcessorRun run = VerificationRun(log);
-      run.program = FakeProcessor().string();
+      run.program = PathToUtf8(FakeProcessor());
       if (RunLogProcessor(run, std::stop_token(), nullptr) != expected) ++wrong;
     }
   };
@@ -279,6 +304,11 @@ TEST_F(FakeProcessorRun, OverlappingRunsReadOnlyTheirOwnReportsAndLeaveNoFile) {
 
 TEST_F(FakeProcessorRun, NoTemporaryFileIsAnErrorNotAVerdict) {
   testing::ScopedEnv tmpdir("TMPDIR", (dir_ / "missing").string());
+#ifdef _WIN32
+  // Windows takes its temporary folder from TMP (and TEMP).
+  testing::ScopedEnv tmp("TMP", (dir_ / "missing").string());
+  testing::ScopedEnv temp("TEMP", (dir_ / "missing").string());
+#endif
   WriteBytes(dir_ / "report.txt", "Verification: Ok!\n");
   EXPECT_THROW(Run(VerificationRun(dir_ / "a.log")), std::exception);
 }

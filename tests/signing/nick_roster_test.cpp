@@ -39,7 +39,7 @@ TEST(NickMatcher, FindsEveryNickInALineAsASubstringSearchWould) {
 // be signed in: the nicks the signature covers are the nicks the desktop
 // program lists, so every nick it offers can get a complete copy.
 TEST(NickGatherer, TakesTheNicksOfTheLoadingPass) {
-  const std::filesystem::path genlog = BinDir() / "genlog";
+  const std::filesystem::path genlog = BinDir() / vigilog::PathFromUtf8(vigilog::ExecutableFileName("genlog"));
   if (!std::filesystem::exists(genlog)) GTEST_SKIP() << "genlog is not built";
   SigningDir dir;
   for (const char* encoding : {"cp1251", "utf8", "utf8-bom"}) {

@@ -76,10 +76,39 @@ TEST(QuoteWindowsArgument, EveryArgumentReadsBackAsItself) {
       "D:\\reports\\Wolf_77.txt",
   };
   std::string line;
-  for (const std::string& a : args) line += " " + QuoteWindowsArgument(a);
+  for (const std::string& a : args) {
+    line += ' ';
+    line += QuoteWindowsArgument(a);
+  }
   EXPECT_EQ(SplitLikeWindows(line), args);
 }
 
+#ifdef _WIN32
+TEST(FindProgram, NeverTakesAProgramFromTheCurrentFolderOrARelativePathEntry) {
+  SigningDir dir;
+  const std::string name = "vigilog_planted_probe";
+  std::filesystem::create_directories(dir / "rel");
+  for (auto p : {dir / (name + ".exe"), dir / "rel" / (name + ".exe")})
+    testing::WriteBytes(p, "MZ");
+  ScopedCurrentDir cwd(dir.path());
+  {
+    ScopedEnv path("PATH", ".;;rel;C:\\nonexistent");
+    EXPECT_EQ(FindProgram(name), std::filesystem::path());
+  }
+  {
+    ScopedEnv path("PATH", "C:\\nonexistent;" + PathToUtf8(dir / "rel"));
+    EXPECT_EQ(FindProgram(name), dir / "rel" / (name + ".exe"));
+  }
+}
+
+TEST(FindProgram, PrefersTheFolderOfTheRunningProgramToThePath) {
+  SigningDir dir;
+  testing::WriteBytes(dir / "vigilog_fake_logproc.exe", "MZ");
+  ScopedEnv path("PATH", PathToUtf8(dir.path()));
+  EXPECT_EQ(std::filesystem::canonical(FindProgram("vigilog_fake_logproc")),
+            std::filesystem::canonical(BinDir() / "vigilog_fake_logproc.exe"));
+}
+#else
 TEST(FindProgram, NeverTakesAProgramFromTheCurrentFolderOrARelativePathEntry) {
   SigningDir dir;
   const std::string name = "vigilog_planted_probe";
@@ -115,6 +144,8 @@ TEST(FindProgram, SkipsFilesThatCannotRun) {
   ScopedEnv path("PATH", dir.path().string());
   EXPECT_EQ(FindProgram("vigilog_not_runnable"), std::filesystem::path());
 }
+
+#endif
 
 }  // namespace
 }  // namespace vigilog

@@ -8,6 +8,7 @@
 
 #include "platform/file_stamp.h"
 #include "signing/verification_bar.h"
+#include "platform/process.h"
 #include "test_util.h"
 
 namespace vigilog {
@@ -27,7 +28,7 @@ struct Recorder {
 
   SignatureJobHooks Hooks() {
     SignatureJobHooks hooks;
-    hooks.program = FakeProcessor().string();
+    hooks.program = PathToUtf8(FakeProcessor());
     hooks.on_bar = [this](std::uint64_t g, const BarUpdate& u) {
       std::lock_guard lock(mutex);
       updates.emplace_back(g, u);
@@ -108,7 +109,7 @@ TEST_F(SignatureJobs, ForgedLogShowsCrossAndNoDate) {
 TEST_F(SignatureJobs, ProcessorWithoutAUsableKeyNamesTheKeyNotAForgery) {
   // A processor of its own, so that its key file is the test's to make.
   std::filesystem::create_directories(dir_ / "bin");
-  const std::filesystem::path processor = dir_ / "bin" / "stalker_logproc";
+  const std::filesystem::path processor = dir_ / "bin" / PathFromUtf8(ExecutableFileName("stalker_logproc"));
   std::filesystem::copy_file(FakeProcessor(), processor);
   const std::string key = (dir_ / "bin" / "stalker_logproc.pub").string();
   WriteBytes(dir_ / "report.txt", "Verification: failed - no public key\n");
@@ -173,6 +174,11 @@ TEST_F(SignatureJobs, MissingProcessorIsReportedAndCountsAsNotAuthentic) {
 
 TEST_F(SignatureJobs, ErrorOfTheRunEndsAsInterrupted) {
   testing::ScopedEnv tmpdir("TMPDIR", (dir_ / "missing").string());
+#ifdef _WIN32
+  // Windows takes its temporary folder from TMP (and TEMP).
+  testing::ScopedEnv tmp("TMP", (dir_ / "missing").string());
+  testing::ScopedEnv temp("TEMP", (dir_ / "missing").string());
+#endif
   RunVerification(Verification(), rec_.Hooks(), {});
   EXPECT_EQ(rec_.Updates(), (std::vector<BarUpdate>{Checking(), EndHandler()}));
   EXPECT_EQ(Replay(), (BarState{"Лог имеет подпись", StatusImage::kCross,
@@ -270,7 +276,7 @@ TEST(VerificationBar, StaleJobRunningBesideANewCheckTouchesOnlyItsOwnLoad) {
   bar.BeginLoad(2, true);  // a newer signed log; its check has begun
   bar.Apply(2, Checking());
   SignatureJobHooks hooks;
-  hooks.program = FakeProcessor().string();
+  hooks.program = PathToUtf8(FakeProcessor());
   hooks.on_bar = [&bar](std::uint64_t g, const BarUpdate& u) {
     bar.Apply(g, u);
   };

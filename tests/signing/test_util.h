@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/env.h"
 #include "support/temp_dir.h"
 
 namespace vigilog::testing {
@@ -30,24 +31,6 @@ inline void AwaitFile(const std::filesystem::path& p) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class ScopedCurrentDir {
  public:
   explicit ScopedCurrentDir(const std::filesystem::path& p)
@@ -62,7 +45,11 @@ class ScopedCurrentDir {
 
 inline std::filesystem::path BinDir() { return VIGILOG_BIN_DIR; }
 inline std::filesystem::path FakeProcessor() {
+#ifdef _WIN32
+  return BinDir() / "vigilog_fake_logproc.exe";
+#else
   return BinDir() / "vigilog_fake_logproc";
+#endif
 }
 
 }  // namespace vigilog::testing

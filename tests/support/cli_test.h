@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/process.h"  // QuoteWindowsArgument
+#else
 #include <sys/wait.h>
 #endif
 
@@ -47,26 +51,71 @@ class CliTest : public ::testing::Test {
   // Runs vigilog-cli with --config-dir set to the test's own folder, in a
   // fixed locale so that the collation order of the players is known.
   CliRun Cli(const std::vector<std::string>& args) {
-    std::string cmd = "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
     bool config = true;
     for (const auto& a : args) config = config && a != kNoConfig;
+    const auto out = dir_ / "stdout", err = dir_ / "stderr";
+    CliRun r;
+#ifdef _WIN32
+    // Windows has no shell to trust with quoting: the program is started
+    // directly, each argument quoted as the C runtime reads it back.
+    std::string line = QuoteWindowsArgument(std::string(VIGILOG_BIN_DIR) + "/vigilog-cli.exe");
+    auto add = [&line](const std::string& a) {
+      line += ' ';
+      line += QuoteWindowsArgument(a);
+    };
+    if (config) {
+      add("--config-dir");
+      add(PathToUtf8(dir_ / "config"));
+    }
+    for (const auto& a : args) {
+      if (a != kNoConfig) add(a);
+    }
+    r.status = RunWithOutputFiles(line, out, err);
+#else
+    std::string cmd = "LC_ALL=C.UTF-8 '" + std::string(VIGILOG_BIN_DIR) + "/vigilog-cli'";
     if (config) cmd += " --config-dir '" + (dir_ / "config").string() + "'";
     for (const auto& a : args) {
       if (a != kNoConfig) cmd += " '" + a + "'";
     }
-    const auto out = dir_ / "stdout", err = dir_ / "stderr";
     cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    CliRun r;
     const int raw = std::system(cmd.c_str());
-#ifdef _WIN32
-    r.status = raw;
-#else
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
     r.out = ReadBytes(out);
     r.err = ReadBytes(err);
     return r;
   }
+
+#ifdef _WIN32
+  // Runs a command line with standard output and error into the two files;
+  // the exit code, or -1 when it could not start.
+  static int RunWithOutputFiles(const std::string& command_line, const std::filesystem::path& out,
+                                const std::filesystem::path& err) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE e = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = o;
+    si.hStdError = e;
+    PROCESS_INFORMATION pi{};
+    std::wstring wide = PathFromUtf8(command_line).wstring();
+    const BOOL started = CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    CloseHandle(o);
+    CloseHandle(e);
+    if (!started) return -1;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+  }
+#endif
 
   std::optional<TempDir> temp_;
   std::filesystem::path dir_;  // temp_'s folder
