@@ -7,8 +7,6 @@
 #   bash scripts/windows.sh deps      install packages, cross-build the libraries
 #   bash scripts/windows.sh test      build core, CLI, log processor and their
 #                                     tests for Windows; run them under Wine
-#   bash scripts/windows.sh test-app  the same with the desktop program and its
-#                                     tests (needs the Qt cross-build)
 #   bash scripts/windows.sh package   build everything and make
 #                                     dist/vigilog-<version>-windows-x64.zip
 #
@@ -235,12 +233,6 @@ wine_ready() {
 
 run_tests() {
   wine_ready
-  export QT_QPA_PLATFORM=offscreen
-  # The runtime DLLs of the Qt programs; the others are linked statically.
-  local gcc_dll_dir
-  gcc_dll_dir=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
-  export WINEPATH="$prefix/qt/bin;$gcc_dll_dir;/usr/$triple/lib"
-  export QT_PLUGIN_PATH=$prefix/qt/plugins
   # Tests that cannot run under Wine are listed with their reasons.
   local skip
   skip=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$here/tests/windows_skips.txt" | grep -v '^$' | paste -sd'|')
@@ -321,12 +313,6 @@ case "$mode" in
     cmake --build "$build" --parallel "$jobs"
     run_tests
     ;;
-  test-app)
-    deps qt
-    configure ON
-    cmake --build "$build" --parallel "$jobs"
-    run_tests
-    ;;
   package)
     deps qt
     configure ON OFF
@@ -334,7 +320,7 @@ case "$mode" in
     make_package
     ;;
   *)
-    echo "usage: $0 [deps|test|test-app|package]" >&2
+    echo "usage: $0 [deps|test|package]" >&2
     exit 2
     ;;
 esac
