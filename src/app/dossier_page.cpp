@@ -133,7 +133,7 @@ void DossierPage::ClearDossier() {
 void DossierPage::OnLogLoaded() {
   index_.reset();
   StartIndexBuild();
-  // Part 2.2, clearing: the fourteen fields say "нет данных" and the box is
+  // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
   // empty until a player of this pass is chosen.
   ClearDossier();
   const QSignalBlocker block(list_name2_);

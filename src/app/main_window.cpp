@@ -351,8 +351,8 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   if (open_sequence) {
     path_panel_->setText(path);
     edition_panel_->clear();
-    // Part 1.2, step 5: the grids lose the earlier log before the pass, so
-    // no old table shows while a big log loads.
+    // The grids lose the earlier log before the pass, so no old table
+    // shows while a big log loads.
     shots_->OnOpenStarting();
     chat_->OnOpenStarting();
   }

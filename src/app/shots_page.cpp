@@ -275,8 +275,8 @@ void ShotsPage::OnLogLoaded() {
   if (load.all_frags_enabled) all_->setEnabled(true);
   if (load.save_disabled) save_->setEnabled(false);
   refresh_->setEnabled(true);
-  // Part 2.2, clearing: no player of the earlier pass stays in the box (a
-  // refresh that selects its player again fills it anew).
+  // No player of the earlier pass stays in the box (a refresh that selects
+  // its player again fills it anew).
   ClearIdentityText();
 
   bar_.BeginLoad(state_.generation, load.start_verification);

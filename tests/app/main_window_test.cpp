@@ -557,7 +557,7 @@ class MainWindowTest : public QObject {
     w.pages()->setCurrentIndex(MainWindow::kChatPage);
     QVERIFY(w.chat_page()->model()->HasMessages());
 
-    // Part 1.2: the grids are empty while the pass of another log runs.
+    // The grids are empty while the pass of another log runs.
     bool seen = false;
     bool table_shown = true;
     int rows = -1;

@@ -506,7 +506,7 @@ void ShotsPageTest::AnotherLogForgetsThePreviousPlayer() {
   QVERIFY(Load({"----- BEGIN STALKER LOG \\2024.06.02 08:00:00.000 -----",
                 "'xrCore' build 3795, Aug 14 2008",
                 "- Hawk killed by Fox from mp_wpn_ak74 HT=6 BT=8 HIT=0.50 AP=0.38 HIM=55.24"}));
-  // Part 2.2: both player-data boxes empty, every dossier value "нет данных".
+  // Both player-data boxes empty, every dossier value "нет данных".
   QVERIFY(shots_->data_box()->toPlainText().isEmpty());
   QVERIFY(dossier_->data_box()->toPlainText().isEmpty());
   for (QLabel* value : dossier_->values()) QCOMPARE(value->text(), QStringLiteral("нет данных"));
