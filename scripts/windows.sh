@@ -233,6 +233,8 @@ wine_ready() {
 
 run_tests() {
   wine_ready
+  # Folders of earlier runs that Wine could not remove (an owner-only key).
+  find "$WINEPREFIX"/drive_c/users/*/Temp -maxdepth 1 -name 'vigilog*' -exec rm -rf {} + 2>/dev/null || true
   # Tests that cannot run under Wine are listed with their reasons.
   local skip
   skip=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$here/tests/windows_skips.txt" | grep -v '^$' | paste -sd'|')

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@ class TempDir {
  public:
   explicit TempDir(std::string_view prefix = "vigilog-test") {
     static std::atomic<int> counter{0};
+    // A random part too: process ids repeat (soon under Wine), and a folder
+    // an earlier run could not remove must not become this test's.
+    static const unsigned run = std::random_device{}();
     path_ = std::filesystem::temp_directory_path() /
             (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter++));
+             std::to_string(run) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
