@@ -229,6 +229,9 @@ wine_ready() {
     wineserver -w || true
   fi
   wineserver -p >/dev/null 2>&1 || true
+  # The first program of a new wineserver also starts Wine's own services;
+  # let that happen once here, not inside a test's time limit.
+  timeout 300 wine cmd /c exit >/dev/null 2>&1 || true
 }
 
 run_tests() {
