@@ -2,6 +2,7 @@
 # Set-up for a Debian 12 machine: installs the Debian packages that are missing,
 # builds in Release, then either opens the program on the sample log ("run") or
 # runs the whole test suite ("test"). Run as root (or with sudo available).
+# The sanitizer runs ("asan", "tsan") are described in scripts/sanitize.sh.
 set -euo pipefail
 
 mode=${1:-run}
@@ -14,7 +15,7 @@ packages=(
   qt6-base-dev libqt6test6 libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core xauth xvfb xdotool imagemagick time
 )
-if [ "$mode" = test ]; then
+if [ "$mode" = test ] || [ "$mode" = asan ]; then
   # The report test opens the written document with a word processor.
   packages+=(libreoffice-writer-nogui)
 fi
@@ -35,6 +36,9 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 2 ] || jobs=2
+case "$mode" in
+  asan|tsan) exec bash "$here/scripts/sanitize.sh" "$mode" ;;
+esac
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 
@@ -57,7 +61,7 @@ case "$mode" in
     ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900
     ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|asan|tsan]" >&2
     exit 2
     ;;
 esac
