@@ -290,10 +290,11 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (section.empty() || key.empty()) return false;
   // A name that a read could never find again (a "]" in a section name, an
   // "=" in a key or a key that reads as a section or comment, a line break
-  // anywhere) would only leave junk in the file.
+  // anywhere, bytes that are not UTF-8 and would be written as U+FFFD) would
+  // only leave junk in the file.
   if (section.find_first_of("]\r\n") != std::string_view::npos ||
       key.find_first_of("=\r\n") != std::string_view::npos || key.front() == '[' ||
-      key.front() == ';') {
+      key.front() == ';' || !IsValidUtf8(section) || !IsValidUtf8(key)) {
     return false;
   }
   // A line break in a value would start lines of its own (a value could
@@ -340,12 +341,15 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   }
   const std::string crlf = Encode("\r\n");
 
+  std::size_t written_at = lines_.size() + 1;  // the entry's line
   if (key_line != std::string::npos) {
+    written_at = key_line;
     lines_[key_line] = MakeLine(Encode(entry), crlf);
   } else if (header != std::string::npos) {
     const std::size_t after = last_key_line != std::string::npos ? last_key_line : header;
     if (lines_[after].ending.empty()) Terminate(lines_[after], crlf);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+    written_at = after + 1;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(written_at),
                   MakeLine(Encode(entry), crlf));
   } else {
     if (!lines_.empty() && lines_.back().ending.empty()) Terminate(lines_.back(), crlf);
@@ -357,8 +361,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 
   // Keep the index in step: the write went to the first section of its name
   // and to the first line of its key, which is what a read finds.
+  // The value is indexed as the written line reads: a value that is not
+  // valid UTF-8 was written with U+FFFD in place of its broken bytes.
   auto [s, inserted] = index_.try_emplace(std::string(section));
-  s->second.insert_or_assign(std::string(written_key), ReadValue(value));
+  s->second.insert_or_assign(std::string(written_key), ReadValue(Classify(lines_[written_at].text).value));
   return true;
 }
 

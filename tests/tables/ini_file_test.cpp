@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "[s]\n1=\xCE\xF0\xF3\xE6\xE8\xE5\r\n"},
         WriteCase{"utf8_mark_kept", "\xEF\xBB\xBF[s]\n", "s", "k", "ё",
                   "\xEF\xBB\xBF[s]\nk=ё\r\n"},
+        // Bytes that are not UTF-8 are written as U+FFFD, and read so at once.
+        WriteCase{"broken_utf8_value_reads_as_written", "", "s", "k", "a\xFF",
+                  std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0a\0\xFD\xFF\r\0\n\0", 24)},
+        WriteCase{"broken_utf8_name_refused", "[s]\n", "s", "k\xFF", "v", "[s]\n"},
         WriteCase{"utf16_written_as_utf16", std::string("\xFF\xFE[\0s\0]\0", 8), "s", "k", "v",
                   std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22)}),
     [](const auto& info) { return std::string(info.param.name); });
