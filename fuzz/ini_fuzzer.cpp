@@ -131,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const IniDocument fresh = IniDocument::Parse(
       back.encoding() == IniEncoding::kCp1251 ? vigilog::Utf8ToCp1251(fresh_text) : "\xEF\xBB\xBF" + fresh_text);
   const auto expected = fresh.Find("x", "k");
-  const auto in_memory = doc.Find(section, key);
-  const auto read_back = back.Find(section, key);
+  // A write drops the blanks around the names; a read looks them up as given.
+  const auto in_memory = doc.Find(s, k);
+  const auto read_back = back.Find(s, k);
   Require(in_memory.has_value() && read_back.has_value(), "a write is found");
   Require(*read_back == *in_memory, "the written bytes read as the document says");
   if (vigilog::IsValidUtf8(flat) && (back.encoding() != IniEncoding::kCp1251 || vigilog::Cp1251ToUtf8(vigilog::Utf8ToCp1251(flat)) == flat)) {
