@@ -225,9 +225,11 @@ IniDocument::Line IniDocument::MakeLine(std::string raw, std::string ending) con
 
 void IniDocument::Terminate(Line& line, const std::string& crlf) const {
   // A UTF-16 file cut inside a code unit: complete the unit, or every later
-  // line would be read one byte off.
+  // line would be read one byte off. The lone byte read as U+FFFD, and is
+  // written so, which keeps the line's text as every read saw it.
   if (encoding_ == IniEncoding::kUtf16LeBom && line.raw.size() % 2) {
-    line.raw.push_back('\0');
+    line.raw.back() = '\xFD';
+    line.raw.push_back('\xFF');
     line.text = Decode(line.raw);
   }
   line.ending = crlf;

@@ -131,6 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IniWrite, AUtf16FileCutInsideAUnitKeepsTheValueOfItsLastLine) {
+  // The last key's value ends in a lone byte, which reads as U+FFFD. A write
+  // after it must not turn that into another character.
+  const std::string cut("\xFF\xFE[\0s\0]\0\r\0\n\0b\0=\0\x1E\x04\xEF", 19);
+  IniDocument doc = IniDocument::Parse(cut);
+  const std::string before(*doc.Find("s", "b"));
+  EXPECT_EQ(before, "О\uFFFD");
+  ASSERT_TRUE(doc.Set("s", "v", "a"));
+  const IniDocument back = IniDocument::Parse(doc.Serialize());
+  EXPECT_EQ(back.Find("s", "b"), before);
+  EXPECT_EQ(back.Find("s", "v"), "a");
+}
+
 TEST(IniWrite, TextBeyondCp1251SwitchesTheFileToUtf16InsteadOfLosingIt) {
   IniDocument doc = IniDocument::Parse("; \xCA\n[options]\nlog=a\n");
   doc.Set("options", "recentfile", "/logs/日本.log");
