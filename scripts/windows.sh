@@ -29,7 +29,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 export VIGILOG_WIN_PREFIX=$prefix
 # Wine: a private prefix, no prompts for Mono or Gecko, no debug chatter.
-export WINEPREFIX=${WINEPREFIX:-$cache/wine}
+# A Wine prefix of this build folder's own: test runs of several checkouts
+# at once must not share a wineserver, whose end kills every program in it,
+# nor a temporary folder, whose clean-up at a run's start would delete the
+# files of the other run's tests (a processor gone mid-test reads as a forgery).
+export WINEPREFIX=${WINEPREFIX:-$build/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # Wine runs without a display here; the desktop tests draw offscreen.

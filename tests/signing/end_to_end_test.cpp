@@ -330,14 +330,18 @@ TEST_F(EndToEnd, ProcessorWithoutItsPublicKeyVerifiesNothingAndSaysWhy) {
             (BarState{"Лог имеет подпись", StatusImage::kCross,
                       "Нет открытого ключа", key.string(), false}));
 
-  // A key cut short, or not a key at all, is no key either.
+  // A key cut short, or not a key at all (bytes with NULs in them), is no
+  // key either.
   for (const std::string& garbled :
-       {key_text.substr(0, 40), std::string("\xFF\xFE\0\0junk")}) {
+       {key_text.substr(0, 40), std::string("\xFF\xFE\0\0junk", 8)}) {
     WriteBytes(key, garbled);
     EXPECT_EQ(LoadAndVerify(log, 2),
               (BarState{"Лог имеет подпись", StatusImage::kCross,
                         "Открытый ключ не читается", key.string(), false}));
   }
+  // A processor that could not be started would also leave a cross; here it
+  // always starts.
+  EXPECT_TRUE(failures_.empty()) << ::testing::PrintToString(failures_);
 
   const std::filesystem::path cli = install_ / "bin" / PathFromUtf8(ExecutableFileName("vigilog-cli"));
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "vigilog-cli is not built";
