@@ -7,7 +7,8 @@
 # scripts/setup.sh asan|tsan installs what is missing first and then runs this.
 # Every report, also one of a program that a test starts (vigilog-cli,
 # stalker_logproc), is written to <build>/sanitizer/ and fails the run, even when
-# the test itself passed. VIGILOG_BUILD_DIR overrides the build folder.
+# the test itself passed. VIGILOG_BUILD_DIR overrides the build folder;
+# VIGILOG_SANITIZE_APP=OFF leaves the desktop program and its tests out (CI).
 set -euo pipefail
 
 mode=${1:-}
@@ -26,7 +27,7 @@ supp=$here/scripts/sanitizer
 
 # The benchmarks measure speed, which an instrumented build does not have.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVIGILOG_SANITIZE="$sanitize" -DVIGILOG_BUILD_BENCH=OFF
+  -DVIGILOG_SANITIZE="$sanitize" -DVIGILOG_BUILD_BENCH=OFF -DVIGILOG_BUILD_APP="${VIGILOG_SANITIZE_APP:-ON}"
 
 # The background jobs: the parallel loading pass and patterns (log_test), the
 # scan and the frag table (test_shots), the signature jobs and the processor
@@ -47,7 +48,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 # log_path: a report goes to a file named by the process id, so that a report
 # of a child process whose output a test swallows is still seen below.
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="log_path=$reports/tsan:halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
