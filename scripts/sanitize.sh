@@ -32,7 +32,10 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # The background jobs: the parallel loading pass and patterns (log_test), the
 # scan and the frag table (test_shots), the signature jobs and the processor
 # runs they start (test_signing), the table store's readers and writers
-# (tables_test), the worker slot and child processes (platform_test).
+# (tables_test), the worker slot and child processes (platform_test). The
+# desktop program's job handling is not among them: Debian's Qt is not built
+# with ThreadSanitizer, and its mutexes and wait conditions (futexes, not
+# pthread calls) are invisible to it, so every queued signal would be reported.
 tsan_tests=(log_test test_shots test_signing tables_test platform_test)
 
 if [ "$mode" = asan ]; then
