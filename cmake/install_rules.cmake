@@ -37,17 +37,18 @@ if(UNIX AND NOT APPLE)
   set(CPACK_PACKAGE_CONTACT "Vigilog developers <vigilog@vigilog.example.org>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
       "S.T.A.L.K.E.R. dedicated-server log analyser for administrators")
+  # The long description under the summary line (CPack indents it).
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Vigilog shows every shot of a player with its hit parameters, marks values
- above the weapon tables' limits, scans for suspicious players, builds a
- dossier per player, checks signed logs and writes reports. The package holds
- the desktop program (vigilog), the same core without a window (vigilog-cli)
- and the log processor that signs and verifies logs (stalker_logproc).")
+      "Vigilog shows every shot of a player with its hit parameters, marks values
+above the weapon tables' limits, scans for suspicious players, builds a
+dossier per player, checks signed logs and writes reports. The package holds
+the desktop program (vigilog), the same core without a window (vigilog-cli)
+and the log processor that signs and verifies logs (stalker_logproc).")
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vigilog.example.org/")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
   # The libraries come from dpkg-shlibdeps; Qt's platform plugins (a
   # recommendation of Qt's own package) are needed to open a window at all,
   # and Qt's Russian texts make its dialogs speak as the program does.
