@@ -12,8 +12,10 @@ build=${VIGILOG_BUILD_DIR:-$here/build}
 packages=(
   g++ cmake ninja-build pkg-config
   libicu-dev libpcre2-dev libsodium-dev libcli11-dev nlohmann-json3-dev
-  qt6-base-dev libqt6test6 libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6test6 qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core xauth xvfb xdotool imagemagick time
+  # `cpack -G DEB`: the .deb with its library dependencies found by dpkg-shlibdeps
+  dpkg-dev file
 )
 if [ "$mode" = test ] || [ "$mode" = asan ]; then
   # The report test opens the written document with a word processor.

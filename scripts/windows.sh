@@ -53,6 +53,8 @@ packages=(
   wine wine64 autoconf automake libtool
   # host tools for the Qt cross-build (moc, rcc, uic) and header-only libraries
   qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev googletest
+  # Qt's Russian texts, shipped in the package (a .qm file is the same on every platform)
+  qt6-translations-l10n
 )
 
 install_packages() {
@@ -260,13 +262,17 @@ make_package() {
   stage=$dist/$name
   log "Packing $name"
   rm -rf "$stage" "$dist/$name.zip"
-  mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
+  mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations" "$stage/licenses"
   cp "$build/bin/vigilog.exe" "$build/bin/vigilog-cli.exe" "$build/bin/stalker_logproc.exe" "$stage/"
   cp "$here"/data/*.su "$stage/"
   local q=$prefix/qt
   cp "$q/bin/Qt6Core.dll" "$q/bin/Qt6Gui.dll" "$q/bin/Qt6Widgets.dll" "$stage/"
   cp "$q/plugins/platforms/qwindows.dll" "$stage/platforms/"
   cp "$q/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+  # Qt's own texts (file dialogs, message boxes, buttons) in Russian: the
+  # catalogue of the same Qt version, from Debian's package, found by the
+  # program in translations\ beside it.
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
   local dll
   for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
     cp "$($triple-g++-posix -print-file-name=$dll)" "$stage/"

@@ -23,6 +23,7 @@
 #include "app/player_list_delegate.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
+#include "app/value_label.h"
 #include "output/copy_texts.h"
 #include "players/identity_matches.h"
 #include "players/list_marks.h"
@@ -67,7 +68,7 @@ void DossierPage::BuildUi() {
   grid->setVerticalSpacing(3);
   for (int i = 0; i < kFieldCount; ++i) {
     auto* caption = new QLabel(QString::fromUtf8(kCaptions[i]), group_);
-    auto* value = new QLabel(i < kValueFields ? Qs(kNoData) : QStringLiteral("0"), group_);
+    auto* value = new ValueLabel(i < kValueFields ? Qs(kNoData) : QStringLiteral("0"), group_);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Identity values on the left, the counters in two columns beside them.
     const int row = i % 5;
@@ -126,7 +127,7 @@ void DossierPage::OnLogCleared() {}
 void DossierPage::ClearDossier() {
   ClearIdentityText();
   match_list_->clear();
-  for (QLabel* value : values_) value->setText(Qs(kNoData));
+  for (ValueLabel* value : values_) value->SetValue(Qs(kNoData));
   captions_[kFirstCounter]->setText(QString::fromUtf8(kCaptions[kFirstCounter]));
 }
 
@@ -223,7 +224,7 @@ void DossierPage::ShowDossier(const PlayerDossier& d) {
                                  &d.first_counter, &d.deaths, &d.head_shots, &d.eye_shots,
                                  &d.knife_kills, &d.grenade_kills, &d.bleeding_deaths,
                                  &d.anomaly_deaths, &d.suicides};
-  for (int i = 0; i < kFieldCount; ++i) values_[i]->setText(Qs(*fields[i]));
+  for (int i = 0; i < kFieldCount; ++i) values_[i]->SetValue(Qs(*fields[i]));
   captions_[kFirstCounter]->setText(Qs(d.first_counter_caption));
   for (const std::string& entry : MatchListEntries(d.matches)) match_list_->addItem(Qs(entry));
   match_list_->setCurrentRow(-1);
@@ -237,7 +238,7 @@ void DossierPage::ListName2Click() {
   ClearIdentityText();
   if (peers_->shots) peers_->shots->ClearIdentityText();
   match_list_->clear();
-  values_[0]->setText(Qs(*nick));
+  values_[0]->SetValue(Qs(*nick));
   state_.dossier_nick = *nick;
   const PlayerDossier dossier = BuildDossier(state_.log, Index(), *nick);
   ShowDossier(dossier);

@@ -27,6 +27,7 @@ class QTextEdit;
 namespace vigilog::app {
 
 struct PagePeers;
+class ValueLabel;
 
 class DossierPage : public QWidget {
   Q_OBJECT
@@ -54,8 +55,9 @@ class DossierPage : public QWidget {
   QTextEdit* data_box() const { return data_box_; }
   QGroupBox* dossier_group() const { return group_; }
   // Caption and value labels of the fourteen fields, in the order of the page.
+  // A value too wide for its room is elided, with the whole value as tooltip.
   const std::vector<QLabel*>& captions() const { return captions_; }
-  const std::vector<QLabel*>& values() const { return values_; }
+  const std::vector<ValueLabel*>& values() const { return values_; }
   QMenu* player_menu() const { return player_menu_; }
   QAction* player_copy_action() const { return player_copy_; }
   QMenu* data_menu() const { return data_menu_; }
@@ -100,7 +102,7 @@ class DossierPage : public QWidget {
   QListWidget* list_name2_ = nullptr;
   QGroupBox* group_ = nullptr;
   std::vector<QLabel*> captions_;
-  std::vector<QLabel*> values_;
+  std::vector<ValueLabel*> values_;
   QLabel* matches_caption_ = nullptr;
   QListWidget* match_list_ = nullptr;
   QTextEdit* data_box_ = nullptr;

@@ -41,6 +41,7 @@
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
+#include "app/value_label.h"
 #include "settings/settings_store.h"
 #include "tables/ini_file.h"
 
@@ -202,9 +203,12 @@ void MainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("StatusBar");
   bar->setSizeGripEnabled(false);
-  path_panel_ = new QLabel(bar);
+  // The log's path and the edition are elided when the panel is too narrow,
+  // with the whole text as tooltip.
+  path_panel_ = new ValueLabel(QString(), bar);
+  path_panel_->SetElideMode(Qt::ElideMiddle);
   path_panel_->setObjectName("PathPanel");
-  edition_panel_ = new QLabel(bar);
+  edition_panel_ = new ValueLabel(QString(), bar);
   edition_panel_->setObjectName("EditionPanel");
   edition_panel_->setFixedWidth(190);
   credit_panel_ = new QToolButton(bar);
@@ -287,6 +291,12 @@ void MainWindow::CloseOnRequest() {
   close();
 }
 
+void MainWindow::EndSession() {
+  if (closed_) return;
+  CloseOnRequest();
+  if (!closed_) WriteCloseState();
+}
+
 void MainWindow::OpenAuthorPage() {
   QDesktopServices::openUrl(QUrl(kAuthorUrl));
 }
@@ -346,11 +356,11 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   request.hlhim = o.hlhim;
 
   // The panels show the file being read; they go back if it cannot be read.
-  const QString old_path_text = path_panel_->text();
-  const QString old_edition_text = edition_panel_->text();
+  const QString old_path_text = path_panel_->value();
+  const QString old_edition_text = edition_panel_->value();
   if (open_sequence) {
-    path_panel_->setText(path);
-    edition_panel_->clear();
+    path_panel_->SetValue(path);
+    edition_panel_->SetValue(QString());
     // The grids lose the earlier log before the pass, so no old table
     // shows while a big log loads.
     shots_->OnOpenStarting();
@@ -361,8 +371,8 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   SetProgressVisible(false);
 
   if (result.status != LoadStatus::kOk) {
-    path_panel_->setText(old_path_text);
-    edition_panel_->setText(old_edition_text);
+    path_panel_->SetValue(old_path_text);
+    edition_panel_->SetValue(old_edition_text);
     if (open_sequence) {
       // Nothing was read: the store is the earlier log's, and so are the grids.
       shots_->OnOpenFailed();
@@ -397,8 +407,8 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
       settings_->OptionsChangedElsewhere();
     }
   }
-  path_panel_->setText(path);
-  edition_panel_->setText(Qs(state_.last_load.edition_text));
+  path_panel_->SetValue(path);
+  edition_panel_->SetValue(Qs(state_.last_load.edition_text));
   shots_->OnLogLoaded();
   dossier_->OnLogLoaded();
   log_page_->OnLogLoaded();
@@ -408,10 +418,10 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
 }
 
 EditionChoice MainWindow::AskEdition() {
-  edition_panel_->setText(Qs(EditionText(0, false)));
+  edition_panel_->SetValue(Qs(EditionText(0, false)));
   EditionDialog dialog(isVisible() ? this : nullptr);
   connect(&dialog, &EditionDialog::editionSelected, this, [this](int build) {
-    edition_panel_->setText(Qs(EditionText(build, true)));
+    edition_panel_->SetValue(Qs(EditionText(build, true)));
   });
   return dialog.Ask();
 }
@@ -599,6 +609,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  WriteCloseState();
+  closed_ = true;
+  event->accept();
+}
+
+void MainWindow::WriteCloseState() {
   const QRect outer = frameGeometry();
   MainFormGeometry geometry;
   geometry.left = outer.left();
@@ -606,13 +622,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   geometry.width = outer.width();
   geometry.height = outer.height();
   state_.options.asconsole = log_page_->ConsoleMode();
-  state_.options.recentfile = path_panel_->text().toStdString();
+  state_.options.recentfile = path_panel_->value().toStdString();
   try {
     WriteOnClose(options_ini_, geometry, state_.options);
   } catch (const IniWriteError& error) {
     QMessageBox::critical(this, QString(), Qs(error.what()));
   }
-  event->accept();
 }
 
 }  // namespace vigilog::app

@@ -27,6 +27,7 @@ class LogPage;
 class SettingsPage;
 class ShotsPage;
 class SplashWindow;
+class ValueLabel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -60,6 +61,11 @@ class MainWindow : public QMainWindow {
   // options.ini keeps the log shown and the geometry); during a load, when
   // the load has ended.
   void CloseOnRequest();
+  // The desktop session ends (Windows log-off or shutdown): the window closes
+  // as on CloseOnRequest, and when it cannot close yet (a load is under way)
+  // what its close writes to options.ini is written now, because the process
+  // does not outlive the session.
+  void EndSession();
 
   bool refresh_enabled() const { return log_opened_; }
 
@@ -71,8 +77,8 @@ class MainWindow : public QMainWindow {
   ChatPage* chat_page() const { return chat_; }
   SettingsPage* settings_page() const { return settings_; }
   HelpPage* help_page() const { return help_; }
-  QLabel* path_panel() const { return path_panel_; }
-  QLabel* edition_panel() const { return edition_panel_; }
+  ValueLabel* path_panel() const { return path_panel_; }
+  ValueLabel* edition_panel() const { return edition_panel_; }
   QToolButton* credit_panel() const { return credit_panel_; }
   QProgressBar* progress_bar() const { return progress_; }
   LogLoader* loader() const { return loader_; }
@@ -136,6 +142,9 @@ class MainWindow : public QMainWindow {
   void SetProgressVisible(bool visible);
   void PlaceProgressBar();
   void OpenAuthorPage();
+  // What closing writes to options.ini: geometry, colour mode, the log shown
+  // and the settings (not the weapon tables).
+  void WriteCloseState();
   // Where the Open dialog starts at its first use (without `defdir`).
   QString FirstOpenFolder() const;
 
@@ -149,8 +158,8 @@ class MainWindow : public QMainWindow {
   ChatPage* chat_ = nullptr;
   SettingsPage* settings_ = nullptr;
   HelpPage* help_ = nullptr;
-  QLabel* path_panel_ = nullptr;
-  QLabel* edition_panel_ = nullptr;
+  ValueLabel* path_panel_ = nullptr;
+  ValueLabel* edition_panel_ = nullptr;
   QToolButton* credit_panel_ = nullptr;
   QProgressBar* progress_ = nullptr;
   LogLoader* loader_ = nullptr;
@@ -159,6 +168,7 @@ class MainWindow : public QMainWindow {
   bool log_opened_ = false;
   bool close_after_load_ = false;
   bool first_show_done_ = false;
+  bool closed_ = false;  // the close has written its state
   QString current_path_;  // CurrentLogPath as the window passed it
   // The Open dialog remembers its folder, file name and confirmed filter.
   QString open_folder_;

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "app/colour_button.h"
@@ -54,27 +55,16 @@ OptionsPanel::OptionsPanel(Options& options, QWidget* parent)
     : QWidget(parent), options_(options) {
   ask_highlight_warning = [this] { return AskHighlightWarning(this); };
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(BuildOpeningGroup());
-  left->addWidget(BuildSavingGroup());
-  left->addWidget(BuildEditionGroup());
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(BuildScreenshotGroup());
-  right->addWidget(BuildHitPowerGroup());
-  right->addWidget(BuildHitImpulseGroup());
-  right->addStretch(1);
-
-  auto* content = new QWidget;
-  auto* columns = new QHBoxLayout(content);
-  columns->setContentsMargins(4, 4, 4, 4);
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  groups_ = {BuildOpeningGroup(),    BuildSavingGroup(),  BuildEditionGroup(),
+             BuildScreenshotGroup(), BuildHitPowerGroup(), BuildHitImpulseGroup()};
+  content_ = new QWidget;
+  for (QWidget* group : groups_) group->setParent(content_);
+  ArrangeColumns();
 
   // The designed page is small; a scroll bar keeps every control reachable
   // with large desktop fonts.
   auto* scroll = new QScrollArea(this);
-  scroll->setWidget(content);
+  scroll->setWidget(content_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* layout = new QVBoxLayout(this);
@@ -82,6 +72,39 @@ OptionsPanel::OptionsPanel(Options& options, QWidget* parent)
   layout->addWidget(scroll);
 
   ShowOptions();
+}
+
+void OptionsPanel::ArrangeColumns() {
+  constexpr int kMargin = 4;
+  // Two columns: the opening, saving and edition groups, then the screenshot
+  // and the two highlight groups. Three: two groups in each column.
+  int three_columns_width = 2 * kMargin;
+  for (int column = 0; column < 3; ++column) {
+    int widest = 0;
+    for (int i = 2 * column; i < 2 * column + 2; ++i) {
+      widest = std::max(widest, groups_[i]->minimumSizeHint().width());
+    }
+    three_columns_width += widest + (column > 0 ? kMargin * 2 : 0);
+  }
+  const int count = width() >= three_columns_width ? 3 : 2;
+  if (count == column_count_) return;
+  column_count_ = count;
+  delete content_->layout();  // the groups stay, children of content_
+  auto* columns = new QHBoxLayout(content_);
+  columns->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  columns->setSpacing(2 * kMargin);
+  const int per_column = count == 3 ? 2 : 3;
+  for (int first = 0; first < static_cast<int>(groups_.size()); first += per_column) {
+    auto* column = new QVBoxLayout;
+    for (int i = first; i < first + per_column; ++i) column->addWidget(groups_[i]);
+    column->addStretch(1);
+    columns->addLayout(column, 1);
+  }
+}
+
+void OptionsPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ArrangeColumns();
 }
 
 QCheckBox* OptionsPanel::MakeCheck(const char* name, const QString& caption,

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "settings/options.h"
 
@@ -59,9 +60,19 @@ class OptionsPanel : public QWidget {
                      bool Options::*picker_enabled, Colour Options::*colour);
   void ApplyRadioRules();
   void Changed() { emit changed(); }
+  // Puts the six groups in three columns when the page is wide enough for
+  // them, else in two, so that the page needs no scrolling where it can.
+  void ArrangeColumns();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
   Options& options_;
   bool showing_ = false;
+  QWidget* content_ = nullptr;
+  std::vector<QWidget*> groups_;  // in the order of the page
+  int column_count_ = 0;
 
   QRadioButton* recent_ = nullptr;     // RadioButton9
   QRadioButton* server_ = nullptr;     // RadioButton8

@@ -1,8 +1,11 @@
 #include "app/player_list_delegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 
 #include "app/qt_text.h"
 
@@ -43,8 +46,8 @@ void PlayerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   font.setBold(look.bold);
   painter->setFont(font);
   painter->setPen(text);
-  painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    index.data().toString());
+  painter->drawText(option.rect.adjusted(kTextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    ShownText(option, index));
   if (look.focus_rect) {
     QPen pen(Qt::black, 1, Qt::DotLine);
     painter->setPen(pen);
@@ -54,9 +57,32 @@ void PlayerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
+QString PlayerListDelegate::ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QFont font = option.font;
+  font.setBold(LookOf(index, option.state & QStyle::State_Selected).bold);
+  const QFontMetrics metrics(font);
+  const QString entry = index.data().toString();
+  const int room = option.rect.width() - kTextIndent;
+  return metrics.horizontalAdvance(entry) <= room ? entry : metrics.elidedText(entry, Qt::ElideRight, room);
+}
+
+bool PlayerListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid()) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const QString entry = index.data().toString();
+  if (ShownText(option, index) != entry) {
+    QToolTip::showText(event->globalPos(), entry, view, option.rect);
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
+}
+
 QSize PlayerListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QFontMetrics fm(option.font);
-  return QSize(fm.horizontalAdvance(index.data().toString()) + 4, kItemHeight);
+  return QSize(fm.horizontalAdvance(index.data().toString()) + 2 * kTextIndent, kItemHeight);
 }
 
 void MakeOwnerDrawnList(QListWidget* list, const AppState& state) {

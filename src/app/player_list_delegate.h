@@ -30,11 +30,18 @@ class PlayerListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   static constexpr int kItemHeight = 15;
+  static constexpr int kTextIndent = 2;  // left of the text
 
   PlayerListDelegate(const AppState& state, QObject* parent = nullptr);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // An entry wider than the list shows as much as fits followed by "…"; its
+  // tooltip holds the whole entry.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+  // The text painted for an entry in `option`'s rectangle (elided or whole).
+  QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   // The look of one entry, as painted (for tests and the screenshots).
   ListEntryLook LookOf(const QModelIndex& index, bool selected) const;

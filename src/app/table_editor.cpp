@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 #include "app/qt_text.h"
 #include "tables/table_editing.h"
 
@@ -56,6 +58,36 @@ class CellEdit : public QLineEdit {
   TableEditor* grid_;
 };
 
+// The title row: a title such as "HitPower (бронебойный патрон)" breaks at its
+// spaces, so a column is as wide as its widest word or value rather than its
+// whole title, and the nine columns fit beside the weapon names.
+class TitleHeader : public QHeaderView {
+ public:
+  explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+  }
+
+ protected:
+  QSize sectionSizeFromContents(int logical_index) const override {
+    const QSize single_line = QHeaderView::sectionSizeFromContents(logical_index);
+    const QString title = model() ? model()->headerData(logical_index, orientation()).toString() : QString();
+    if (title.isEmpty()) return single_line;
+    QFont bold = font();  // a header may paint its titles bold
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest_word = 0;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      widest_word = std::max(widest_word, metrics.horizontalAdvance(word));
+    }
+    const int frame = single_line.width() - metrics.horizontalAdvance(title);
+    const int width = std::max(widest_word + std::max(frame, 0), minimumSectionSize());
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, widest_word, 1000),
+                                               Qt::AlignCenter | Qt::TextWordWrap, title);
+    const int height = single_line.height() - metrics.height() + wrapped.height();
+    return QSize(width, std::max(height, single_line.height()));
+  }
+};
+
 class CellDelegate : public QStyledItemDelegate {
  public:
   explicit CellDelegate(TableEditor* grid)
@@ -87,6 +119,7 @@ class CellDelegate : public QStyledItemDelegate {
 TableEditor::TableEditor(Edition edition, QWidget* parent)
     : QTableWidget(RowsShown(edition), kWeaponTableColumns - 1, parent),
       edition_(edition) {
+  setHorizontalHeader(new TitleHeader(this));
   setItemDelegate(new CellDelegate(this));
   setEditTriggers(
       QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

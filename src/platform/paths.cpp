@@ -130,16 +130,30 @@ void SeedShippedTables(const fs::path& from_dir, const fs::path& to_dir) {
   }
 }
 
-fs::path ConfigDir(const fs::path& override_dir) {
-  if (!override_dir.empty()) return override_dir;
-  const fs::path exe_dir = ExecutableDir();
-  if (IsWritableDir(exe_dir)) return exe_dir;
+fs::path InstalledDataDir(const fs::path& exe_dir) {
+  if (exe_dir.empty() || exe_dir.filename() != "bin") return {};
+  const fs::path data = exe_dir.parent_path() / "share" / kAppFolder;
+  std::error_code ec;
+  for (const char* name : kShippedTables) {
+    if (fs::is_regular_file(data / name, ec)) return data;
+  }
+  return {};
+}
+
+fs::path ConfigDirFor(const fs::path& exe_dir) {
+  const fs::path installed_data = InstalledDataDir(exe_dir);
+  if (installed_data.empty() && IsWritableDir(exe_dir)) return exe_dir;
   fs::path user_dir = UserConfigDir();
   if (user_dir.empty()) return exe_dir;
   std::error_code ec;
   fs::create_directories(user_dir, ec);
-  SeedShippedTables(exe_dir, user_dir);
+  SeedShippedTables(installed_data.empty() ? exe_dir : installed_data, user_dir);
   return user_dir;
+}
+
+fs::path ConfigDir(const fs::path& override_dir) {
+  if (!override_dir.empty()) return override_dir;
+  return ConfigDirFor(ExecutableDir());
 }
 
 }  // namespace vigilog

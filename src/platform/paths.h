@@ -24,13 +24,26 @@ std::wstring WindowsApiPath(const std::filesystem::path& path);
 
 // The folder that holds options.ini and the three weapon tables:
 // - `override_dir` when it is not empty (vigilog-cli --config-dir), used as is;
-// - else the executable's folder when we may write there (a portable install,
-//   as administrators use it on Windows);
+// - else the executable's folder when we may write there and it is not an
+//   installed program (a portable install, as administrators use it on
+//   Windows; a build folder);
 // - else the user's configuration folder + "vigilog" ($XDG_CONFIG_HOME or
 //   ~/.config on Linux, %APPDATA% on Windows), created when missing; the
-//   shipped tables found beside the executable are copied there when that
-//   folder lacks them (a user's own edits are never overwritten).
+//   shipped tables (InstalledDataDir, else beside the executable) are copied
+//   there when that folder lacks them (a user's own edits are never
+//   overwritten).
 std::filesystem::path ConfigDir(const std::filesystem::path& override_dir);
+
+// ConfigDir without an override, for an executable in `exe_dir`.
+std::filesystem::path ConfigDirFor(const std::filesystem::path& exe_dir);
+
+// The shipped data of an installed program: <prefix>/share/vigilog for an
+// executable in <prefix>/bin, as `cmake --install` and the .deb lay it out,
+// when that folder holds a weapon table. Empty for any other folder (a build
+// folder, a portable copy), whose tables lie beside the executable. An
+// installed program never writes beside itself, even where it could (root
+// running /usr/bin/vigilog).
+std::filesystem::path InstalledDataDir(const std::filesystem::path& exe_dir);
 
 // The user's configuration folder for Vigilog (the third case above), without
 // creating or seeding it.

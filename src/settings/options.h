@@ -51,12 +51,14 @@ struct Options {
   std::string recentfile;
 };
 
-// Section [MainForm]: the main window's position and size.
+// Section [MainForm]: the main window's position and size (outer, frame
+// included). The default size shows every page whole with the usual desktop
+// fonts and still fits, at 100, 100, on a 1366 x 768 screen with a task bar.
 struct MainFormGeometry {
   int top = 100;
   int left = 100;
-  int width = 800;
-  int height = 554;
+  int width = 1180;
+  int height = 620;
 };
 
 }  // namespace vigilog

@@ -37,6 +37,7 @@
 #include "app/shots_page.h"
 #include "app/splash_window.h"
 #include "app/table_editor.h"
+#include "app/value_label.h"
 #include "app_test_support.h"
 #include "settings/settings_store.h"
 
@@ -64,8 +65,8 @@ struct Snapshot {
   bool refresh;
 
   explicit Snapshot(MainWindow& w)
-      : path_panel(w.path_panel()->text()),
-        edition_panel(w.edition_panel()->text()),
+      : path_panel(w.path_panel()->value()),
+        edition_panel(w.edition_panel()->value()),
         generation(w.state().generation),
         current_log_path(w.state().log.current_log_path),
         players(w.state().log.player_names.size()),
@@ -87,7 +88,7 @@ class MainWindowTest : public QObject {
       ModalAnswerer none([](QWidget* dialog) { dialog->hide(); });
       w.AutoOpen();
       QCOMPARE(none.answered(), 0);
-      QCOMPARE(w.path_panel()->text(), QString());
+      QCOMPARE(w.path_panel()->value(), QString());
       QVERIFY(!w.refresh_enabled());
       QCOMPARE(w.pages()->count(), 6);
       const QStringList captions = {"Параметры выстрелов",
@@ -112,8 +113,8 @@ class MainWindowTest : public QObject {
     const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
     QCOMPARE(g.left, 100);
     QCOMPARE(g.top, 100);
-    QCOMPARE(g.width, 800);
-    QCOMPARE(g.height, 554);
+    QCOMPARE(g.width, 1180);
+    QCOMPARE(g.height, 620);
   }
 
   // Start-up reads options.ini once and the tables once: the settings page
@@ -161,8 +162,8 @@ class MainWindowTest : public QObject {
     config.WriteOptions(Ini("[options]\nrecent=1\nrecentfile=" + log + "\n"));
     MainWindow w(config.fs());
     w.AutoOpen();
-    QCOMPARE(w.path_panel()->text(), log);
-    QCOMPARE(w.edition_panel()->text(), QString("Чистое Небо (build 3795)"));
+    QCOMPARE(w.path_panel()->value(), log);
+    QCOMPARE(w.edition_panel()->value(), QString("Чистое Небо (build 3795)"));
     QVERIFY(!w.state().log.kill_lines.empty());
     QVERIFY(!w.state().log.player_names.empty());
     QVERIFY(w.refresh_enabled());
@@ -192,7 +193,7 @@ class MainWindowTest : public QObject {
                             "\nrecentfile=" + config.File("other.log") + "\n"));
     MainWindow w(config.fs());
     w.AutoOpen();
-    QCOMPARE(w.path_panel()->text(), log);
+    QCOMPARE(w.path_panel()->value(), log);
   }
 
   void StartWithAMissingRecentFileSaysNothing() {
@@ -204,7 +205,7 @@ class MainWindowTest : public QObject {
     w.AutoOpen();
     QCoreApplication::processEvents();
     QCOMPARE(none.answered(), 0);
-    QCOMPARE(w.path_panel()->text(), QString());
+    QCOMPARE(w.path_panel()->value(), QString());
   }
 
   void CloseRemembersTheLogShownAndTheGeometry() {
@@ -309,7 +310,7 @@ class MainWindowTest : public QObject {
     QVERIFY(drop.isAccepted());  // released before the load runs
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(w.path_panel()->text(), urls.first().toLocalFile());
+    QCOMPARE(w.path_panel()->value(), urls.first().toLocalFile());
   }
 
   void DropOnATextBoxOpensTheFileToo() {
@@ -330,7 +331,7 @@ class MainWindowTest : public QObject {
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &drop);
     QVERIFY(finished.wait(60000));
-    QCOMPARE(w.path_panel()->text(), log);
+    QCOMPARE(w.path_panel()->value(), log);
   }
 
   void OpenDialogRemembersFolderNameAndFilter() {
@@ -348,7 +349,7 @@ class MainWindowTest : public QObject {
     };
     w.OpenCommand();
     w.OpenCommand();
-    QCOMPARE(w.path_panel()->text(), log);
+    QCOMPARE(w.path_panel()->value(), log);
     w.OpenCommand();
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked[0].filter_index, 0);
@@ -388,7 +389,7 @@ class MainWindowTest : public QObject {
       auto* dialog = qobject_cast<EditionDialog*>(modal);
       QVERIFY(dialog);
       dialog->RadioButton(EditionDialog::kCoPRadio)->click();
-      shown_at_once = w.edition_panel()->text();
+      shown_at_once = w.edition_panel()->value();
       dialog->VerificationBox()->click();
       dialog->Button(EditionDialog::kApplyButton)->click();
     });
@@ -396,7 +397,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.title(), QString("Выбор игры"));
     QCOMPARE(shown_at_once, QString("Зов Припяти (ручн. выб.)"));
-    QCOMPARE(w.edition_panel()->text(), QString("Зов Припяти (ручн. выб.)"));
+    QCOMPARE(w.edition_panel()->value(), QString("Зов Припяти (ручн. выб.)"));
     QCOMPARE(w.state().log.game_build, 3967);
     QVERIFY(!w.state().options.showgame);
     QVERIFY(w.state().options.defcop);
@@ -409,7 +410,7 @@ class MainWindowTest : public QObject {
     w.RefreshCommand();
     QCoreApplication::processEvents();
     QCOMPARE(none.answered(), 0);
-    QCOMPARE(w.edition_panel()->text(), QString("Зов Припяти (ручн. выб.)"));
+    QCOMPARE(w.edition_panel()->value(), QString("Зов Припяти (ручн. выб.)"));
     QCOMPARE(w.state().log.game_build, 3967);
   }
 
@@ -692,6 +693,57 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // The end of the session (Windows log-off, shutdown): an idle window
+  // closes as its close button does; during a load, whose end the session
+  // does not wait for, the window stays but its state is written at once.
+  void SessionEndClosesOrWritesAtOnce() {
+    ScratchConfig config;
+    const QString log = config.CopySample("session.log");
+    {
+      MainWindow w(config.fs());
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.LoadNewLog(log);
+      w.setGeometry(110, 120, 870, 610);
+      QCoreApplication::processEvents();
+      const QRect outer = w.frameGeometry();
+      QTimer::singleShot(50, [&w] { w.EndSession(); });
+      QMessageBox::information(&w, "Вопрос", "Открыт");
+      QVERIFY(!w.isVisible());
+      const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
+      QCOMPARE(QRect(g.left, g.top, g.width, g.height), outer);
+      QCOMPARE(QString::fromStdString(ReadOptions(config.fs() / "options.ini").recentfile), log);
+      // The second report of the same end (aboutToQuit) writes nothing more.
+      QVERIFY(QFile::remove(config.OptionsIni()));
+      w.EndSession();
+      QVERIFY(!QFile::exists(config.OptionsIni()));
+    }
+    const QString unasked = config.SampleWithoutBuild("nobuild.log");
+    MainWindow w(config.fs());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setGeometry(140, 150, 860, 600);
+    QCoreApplication::processEvents();
+    const QRect outer = w.frameGeometry();
+    bool written_during_load = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+      // The edition question belongs to the load: it stays, and so does the window.
+      w.EndSession();
+      QVERIFY(modal->isVisible());
+      QVERIFY(w.isVisible());
+      const MainFormGeometry g = ReadMainForm(config.fs() / "options.ini");
+      written_during_load =
+          QRect(g.left, g.top, g.width, g.height) == outer &&
+          ReadOptions(config.fs() / "options.ini").recentfile == unasked.toStdString();
+      ClickButton(modal, "Применить");
+    });
+    w.LoadNewLog(unasked);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(written_during_load);
+    // The close asked for during the load follows its end.
+    QTRY_VERIFY(!w.isVisible());
+  }
+
   void CommandLineLogWinsOverTheRecentFile() {
     ScratchConfig config;
     const QString recent = config.CopySample("recent.log");
@@ -712,7 +764,7 @@ class MainWindowTest : public QObject {
     QSignalSpy finished(&w, &MainWindow::loadFinished);
     w.AutoOpen(native);
     QCOMPARE(finished.count(), 1);  // the recent file is not opened as well
-    QCOMPARE(w.path_panel()->text(), native);
+    QCOMPARE(w.path_panel()->value(), native);
   }
 
 #ifndef _WIN32

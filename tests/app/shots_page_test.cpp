@@ -21,6 +21,7 @@
 #include "app/player_list_delegate.h"
 #include "app/shots_page.h"
 #include "app/verification_bar_widget.h"
+#include "app/value_label.h"
 #include "output/copy_texts.h"
 #include "page_fixture.h"
 #include "players/dossier.h"
@@ -149,11 +150,11 @@ void ShotsPageTest::ListNameClickRunsItsStepsInOrder() {
           shots_->all_action()->isEnabled());
   QCOMPARE(shots_->model()->rowCount(), 2);  // Raven killed Wolf_77 and Bob
   QVERIFY(shots_->save_action()->isEnabled());
-  QCOMPARE(dossier_->values()[0]->text(), QStringLiteral("Raven"));
-  QCOMPARE(dossier_->values()[1]->text(), QStringLiteral("aaa111"));
+  QCOMPARE(dossier_->values()[0]->value(), QStringLiteral("Raven"));
+  QCOMPARE(dossier_->values()[1]->value(), QStringLiteral("aaa111"));
   QCOMPARE(dossier_->captions()[5]->text(), QStringLiteral("Убийств:"));
-  QCOMPARE(dossier_->values()[5]->text(), QStringLiteral("2"));
-  QCOMPARE(dossier_->values()[6]->text(), QStringLiteral("2"));
+  QCOMPARE(dossier_->values()[5]->value(), QStringLiteral("2"));
+  QCOMPARE(dossier_->values()[6]->value(), QStringLiteral("2"));
   QVERIFY(shots_->data_box()->toPlainText().contains("(name : Raven)"));
   QCOMPARE(shots_->data_box()->toPlainText(), dossier_->data_box()->toPlainText());
   // The mode pressed is the mode rebuilt.
@@ -211,7 +212,7 @@ void ShotsPageTest::ListName2ClickKeepsTheListsInStep() {
   QCOMPARE(state_->dossier_nick, std::string("Wolf_77"));
   QVERIFY(state_->frag_table_nick.empty());  // the table waits for page 0
   QVERIFY(shots_->killed_action()->isEnabled());
-  QCOMPARE(dossier_->values()[2]->text(), QStringLiteral("10.0.0.6"));
+  QCOMPARE(dossier_->values()[2]->value(), QStringLiteral("10.0.0.6"));
   // Page 0 shown again: the pressed mode is built for the dossier's player.
   shots_->RebuildFragTable();
   QCOMPARE(state_->frag_table_nick, std::string("Wolf_77"));
@@ -489,7 +490,7 @@ void ShotsPageTest::AnotherLogForgetsThePreviousPlayer() {
   SelectListName("Raven");
   QVERIFY(!shots_->IdentityLines().empty());
   QVERIFY(!dossier_->data_box()->toPlainText().isEmpty());
-  QCOMPARE(dossier_->values()[1]->text(), QStringLiteral("aaa111"));
+  QCOMPARE(dossier_->values()[1]->value(), QStringLiteral("aaa111"));
   QVERIFY(dossier_->match_list()->count() > 0);
   QVERIFY(shots_->save_action()->isEnabled());
   FragGridView* grid = shots_->grid();
@@ -509,7 +510,7 @@ void ShotsPageTest::AnotherLogForgetsThePreviousPlayer() {
   // Both player-data boxes empty, every dossier value "нет данных".
   QVERIFY(shots_->data_box()->toPlainText().isEmpty());
   QVERIFY(dossier_->data_box()->toPlainText().isEmpty());
-  for (QLabel* value : dossier_->values()) QCOMPARE(value->text(), QStringLiteral("нет данных"));
+  for (ValueLabel* value : dossier_->values()) QCOMPARE(value->value(), QStringLiteral("нет данных"));
   QCOMPARE(dossier_->captions()[5]->text(), QStringLiteral("Попаданий:"));
   QCOMPARE(dossier_->match_list()->count(), 0);
   // Nothing else of the earlier log: no hint, no tick, no table to save.

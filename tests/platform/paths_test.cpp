@@ -52,6 +52,32 @@ TEST(Paths, UserConfigDirFollowsXdg) {
 }
 #endif
 
+// An installed program (<prefix>/bin with <prefix>/share/vigilog) keeps its
+// settings in the user's folder, seeded from the installed tables, even when
+// it could write beside itself (root running /usr/bin/vigilog); a folder
+// named bin without installed tables stays a portable one.
+TEST(Paths, AnInstalledProgramUsesTheUsersFolderSeededFromItsShare) {
+  TempDir prefix, home;
+  const fs::path bin = prefix / "bin";
+  const fs::path share = prefix / "share" / "vigilog";
+  fs::create_directories(bin);
+  EXPECT_EQ(InstalledDataDir(bin), fs::path());
+  EXPECT_EQ(ConfigDirFor(bin), bin);
+  fs::create_directories(share);
+  EXPECT_EQ(InstalledDataDir(bin), fs::path());  // no table: not an install
+  WriteBytes(share / "SCSu.su", "installed cs");
+  EXPECT_EQ(InstalledDataDir(bin), share);
+  EXPECT_EQ(InstalledDataDir(prefix / "share"), fs::path());
+#ifndef _WIN32
+  // (Windows finds the user's folder through the shell, not the environment.)
+  ScopedEnv xdg("XDG_CONFIG_HOME", (home / "config").string());
+  const fs::path config = ConfigDirFor(bin);
+  EXPECT_EQ(config, home / "config" / "vigilog");
+  EXPECT_EQ(ReadBytes(config / "SCSu.su"), "installed cs");
+  EXPECT_FALSE(fs::exists(bin / "SCSu.su"));
+#endif
+}
+
 TEST(Paths, SeedingCopiesMissingTablesOnlyAndNeverOverwrites) {
   TempDir from, to;
   WriteBytes(from / "SSoCu.su", "shipped soc");

@@ -43,8 +43,8 @@ TEST(SettingsStore, AFirstStartWithoutOptionsIniGivesEveryDefault) {
   const MainFormGeometry g = ReadMainForm(dir / "options.ini");
   EXPECT_EQ(g.top, 100);
   EXPECT_EQ(g.left, 100);
-  EXPECT_EQ(g.width, 800);
-  EXPECT_EQ(g.height, 554);
+  EXPECT_EQ(g.width, 1180);
+  EXPECT_EQ(g.height, 620);
   EXPECT_FALSE(fs::exists(dir / "options.ini"));
 }
 
@@ -52,7 +52,7 @@ TEST(SettingsStore, ClosingTheFirstTimeWritesEveryKeyInOrder) {
   TempDir dir;
   WriteOnClose(dir / "options.ini", MainFormGeometry{}, Options{});
   EXPECT_EQ(ReadBytes(dir / "options.ini"),
-            "[MainForm]\r\nleft=100\r\ntop=100\r\nwidth=800\r\nheight=554\r\n"
+            "[MainForm]\r\nleft=100\r\ntop=100\r\nwidth=1180\r\nheight=620\r\n"
             "[options]\r\nasconsole=0\r\nrecentfile=\r\n"
             "defdir=0\r\nserver=0\r\nrecent=1\r\ndir=\r\nlog=\r\nhtml=1\r\nword=0\r\ntext=0\r\n"
             "adddate=0\r\naddtime=0\r\nhlsostav=0\r\nhlhit=0\r\ncolenabl1=0\r\ncolenabl2=0\r\n"
@@ -166,7 +166,7 @@ TEST(SettingsStore, NumbersAndGeometry) {
   EXPECT_EQ(g.top, -5);
   EXPECT_EQ(g.left, 100);
   EXPECT_EQ(g.width, 1024);
-  EXPECT_EQ(g.height, 554);
+  EXPECT_EQ(g.height, 620);
   EXPECT_EQ(ShortestNumberText(2), "2");
   EXPECT_EQ(ShortestNumberText(2.5), "2.5");
   EXPECT_EQ(ShortestNumberText(0.1), "0.1");
