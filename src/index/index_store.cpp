@@ -144,6 +144,9 @@ void IndexStore::CheckAndPrepare(Mode mode) {
   // A commit is safe on disk against a killed process; only a power cut may
   // lose the last ones, never the database.
   db_->Exec("PRAGMA synchronous=NORMAL");
+  // Inserts land all over the value and row indexes: a 64 MiB page cache
+  // keeps their upper levels in memory for a whole run.
+  db_->Exec("PRAGMA cache_size=-65536");
   writes_ = std::make_unique<Writes>(*db_);
 }
 
