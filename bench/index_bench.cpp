@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/index_store.h"
+#include "index/sqlite_db.h"
 #include "index/seen.h"
 
 namespace vigilog {
@@ -83,42 +84,101 @@ std::filesystem::path IndexPath() {
   return std::filesystem::path(VIGILOG_BENCH_OUT) / "index_10m.sqlite";
 }
 
+// Rows go straight into the index's tables (the schema comes from IndexStore)
+// with the ids known here, a transaction per 1,000 logs: the same rows the
+// indexer would write, made in minutes rather than hours.
 void MakeIndex(const std::filesystem::path& path,
                const std::vector<Player>& players) {
   std::filesystem::create_directories(path.parent_path());
-  IndexStore store(path, IndexStore::Mode::kWrite);
-  const int have = static_cast<int>(store.Logs().size());
-  if (have >= kLogs) return;
-  std::fprintf(stderr, "making %s: %d of %d logs there\n",
-               path.string().c_str(), have, kLogs);
-  store.BeginRun(5000);
+  {
+    IndexStore store(path, IndexStore::Mode::kWrite);
+    if (!store.Logs().empty()) return;  // made before (delete it to remake)
+  }
+  std::fprintf(stderr, "making %s\n", path.string().c_str());
+  SqliteDb db(path, SqliteDb::Access::kReadWriteCreate);
+  db.Exec("PRAGMA cache_size=-524288");
+  db.Exec("BEGIN");
+  Statement add_nick(db, "INSERT INTO nicks(id, value) VALUES(?1, ?2)");
+  Statement add_hash(db, "INSERT INTO hashes(id, value) VALUES(?1, ?2)");
+  Statement add_ip(db, "INSERT OR IGNORE INTO ips(value) VALUES(?1)");
+  Statement ip_id(db, "SELECT id FROM ips WHERE value = ?1");
+  // Ids of each player's values, in the player's order.
+  struct Ids {
+    std::vector<std::int64_t> nicks, hashes, ips;
+  };
+  std::vector<Ids> ids(players.size());
+  std::int64_t next_nick = 0, next_hash = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    for (const std::string& n : players[i].nicks) {
+      add_nick.Bind(1, ++next_nick).Bind(2, n).Run();
+      ids[i].nicks.push_back(next_nick);
+    }
+    for (const std::string& h : players[i].hashes) {
+      add_hash.Bind(1, ++next_hash).Bind(2, h).Run();
+      ids[i].hashes.push_back(next_hash);
+    }
+    for (const std::string& ip : players[i].ips) {
+      add_ip.Bind(1, ip).Run();
+      ip_id.Bind(1, ip);
+      ip_id.Step();
+      ids[i].ips.push_back(ip_id.Int(0));
+      ip_id.Reset();
+    }
+  }
+  Statement add_log(db,
+                    "INSERT INTO logs(id, path, size, mtime_ns, modified) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5)");
+  Statement add_sighting(db,
+                         "INSERT INTO sightings(log_id, nick_id, hash_id, ip_id, "
+                         "first_line, last_line, sessions) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  Statement add_player(db,
+                       "INSERT OR REPLACE INTO players(log_id, nick_id, kills, "
+                       "deaths, bans) VALUES(?1, ?2, ?3, ?4, ?5)");
   std::mt19937_64 rng(7);
-  for (int log = 0; log < kLogs; ++log) {
-    LogIdentities ids;
-    std::vector<char> taken(kPlayers, 0);
-    while (static_cast<int>(ids.sightings.size()) < kPerLog) {
+  std::vector<char> taken(kPlayers, 0);
+  std::vector<int> chosen;
+  for (int log = 1; log <= kLogs; ++log) {
+    add_log.Bind(1, log)
+        .Bind(2, "/srv/logs/" + std::to_string(2025 + log / 10000) + "/server_" +
+                     std::to_string(log) + ".log")
+        .Bind(3, std::int64_t{100} << 20)
+        .Bind(4, log)
+        .Bind(5, 1700000000 + log * 3600LL)
+        .Run();
+    chosen.clear();
+    while (static_cast<int>(chosen.size()) < kPerLog) {
       const int i = PickPlayer(rng);
       if (taken[i]) continue;
       taken[i] = 1;
-      const Player& p = players[i];
-      const std::string& nick = p.nicks[rng() % p.nicks.size()];
-      const std::uint64_t first = 20 + rng() % 500000;
-      const std::uint32_t sessions = 1 + rng() % 40;
-      ids.sightings.push_back({nick, p.hashes[rng() % p.hashes.size()],
-                               p.ips[rng() % p.ips.size()], first,
-                               first + sessions * 900, sessions});
-      ids.players.push_back({nick, static_cast<std::uint32_t>(rng() % 60),
-                             static_cast<std::uint32_t>(rng() % 60),
-                             static_cast<std::uint32_t>(rng() % 50 == 0)});
+      chosen.push_back(i);
+      const Ids& p = ids[i];
+      const std::int64_t nick = p.nicks[rng() % p.nicks.size()];
+      const std::int64_t first = 20 + rng() % 500000;
+      const std::int64_t sessions = 1 + rng() % 40;
+      add_sighting.Bind(1, log)
+          .Bind(2, nick)
+          .Bind(3, p.hashes[rng() % p.hashes.size()])
+          .Bind(4, p.ips[rng() % p.ips.size()])
+          .Bind(5, first)
+          .Bind(6, first + sessions * 900)
+          .Bind(7, sessions)
+          .Run();
+      add_player.Bind(1, log)
+          .Bind(2, nick)
+          .Bind(3, static_cast<std::int64_t>(rng() % 60))
+          .Bind(4, static_cast<std::int64_t>(rng() % 60))
+          .Bind(5, static_cast<std::int64_t>(rng() % 50 == 0))
+          .Run();
     }
-    if (log < have) continue;  // same rows as the run that made them
-    store.PutLog({0, "/srv/logs/" + std::to_string(2025 + log / 10000) + "/server_" +
-                         std::to_string(log) + ".log",
-                  100u << 20, log, 1700000000 + log * 3600LL},
-                 ids);
-    if (log % 1000 == 999) std::fprintf(stderr, "  %d logs\n", log + 1);
+    for (int i : chosen) taken[i] = 0;
+    if (log % 1000 == 0) {
+      db.Exec("COMMIT");
+      db.Exec("BEGIN");
+      std::fprintf(stderr, "  %d logs\n", log);
+    }
   }
-  store.EndRun();
+  db.Exec("COMMIT");
 }
 
 const std::vector<Player>& Players() {
