@@ -114,11 +114,11 @@ Loaded LoadOne(const std::filesystem::path& path, int pass_threads,
 IndexSummary IndexFolder(const IndexRequest& request) {
   namespace fs = std::filesystem;
   IndexSummary summary;
-  IndexStore store(request.db_path, IndexStore::Mode::kWrite);
-  store.BeginRun(request.busy_ms);
-
+  // The folder first: a wrong folder leaves no database behind.
   const fs::path dir = IndexPathOf(request.dir);
   const FolderLogs listing = ListLogs(dir, request.recursive);
+  IndexStore store(request.db_path, IndexStore::Mode::kWrite);
+  store.BeginRun(request.busy_ms);
   std::map<std::string, IndexedLog> known;
   for (IndexedLog& l : store.Logs()) known.emplace(l.path, std::move(l));
 

@@ -120,11 +120,31 @@ TEST_F(IndexerTest, StopEndsTheRunAndKeepsAUsableIndex) {
   EXPECT_EQ(Nicks("1.2.3.4").size(), 6u);
 }
 
-TEST_F(IndexerTest, MissingFolderIsAnErrorAndCreatesNoRows) {
+TEST_F(IndexerTest, MissingFolderIsAnErrorAndMakesNoDatabase) {
   IndexRequest r;
   r.dir = logs_ / "no-such-folder";
   r.db_path = db_;
   EXPECT_THROW(IndexFolder(r), std::filesystem::filesystem_error);
+  EXPECT_FALSE(std::filesystem::exists(db_));
+}
+
+TEST_F(IndexerTest, SecondIndexerIsToldBusyAndChangesNothing) {
+  logs_.Write("a.log", ServerLog({{"Raven", Hash('a'), "1.2.3.4"}}));
+  IndexStore first(db_, IndexStore::Mode::kWrite);
+  first.BeginRun(100);
+  IndexRequest r;
+  r.dir = logs_.path();
+  r.db_path = db_;
+  r.busy_ms = 50;
+  try {
+    IndexFolder(r);
+    ADD_FAILURE() << "the second indexer ran";
+  } catch (const IndexError& e) {
+    EXPECT_EQ(e.kind(), IndexErrorKind::kBusy);
+  }
+  first.EndRun();
+  EXPECT_TRUE(Nicks("1.2.3.4").empty());
+  EXPECT_EQ(Run().indexed, 1);
 }
 
 }  // namespace
