@@ -28,7 +28,7 @@ for i in $(seq -w 1 20); do
   f=$logs/server_$i.log
   [ -s "$f" ] && continue
   "$build/bin/genlog" -o "$f.part" --edition cs --dialect 3 --encoding cp1251 --eol crlf \
-    --bytes 102M --seed "$i" >/dev/null
+    --bytes 102M --seed "$((10#$i))" >/dev/null
   mv "$f.part" "$f"
 done
 echo "folder: $logs, $(du -sh "$logs" | cut -f1) in $(ls "$logs" | wc -l) logs"
