@@ -1,5 +1,5 @@
 // Identity extraction for the index: one walk over the session lines, then
-// the dossier's counters through the dossier's own index of the log.
+// the dossier's counters through the dossier's own kill counter.
 #include "index/log_identities.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "log/grammar.h"
 #include "players/dossier.h"
-#include "players/player_index.h"
+#include "players/kill_counter.h"
 
 namespace vigilog {
 namespace {
@@ -64,10 +64,10 @@ LogIdentities ExtractIdentities(const ParsedLog& log) {
 
   std::sort(nicks.begin(), nicks.end());
   nicks.erase(std::unique(nicks.begin(), nicks.end()), nicks.end());
-  const PlayerIndex index(log);
+  const KillCounter counter(log);
   out.players.reserve(nicks.size());
   for (std::string_view nick : nicks) {
-    const PlayerTally t = TallyPlayer(log, index, nick);
+    const PlayerTally t = TallyPlayer(log, counter, nick);
     out.players.push_back({std::string(nick), t.first, t.deaths, t.bans});
   }
   return out;

@@ -120,7 +120,7 @@ KillCounts WalkKillLines(const ParsedLog& log, std::string_view nick) {
 
 // The kill counts through the index; a nick the index cannot answer for is
 // counted by a walk.
-KillCounts IndexedKillCounts(const ParsedLog& log, const PlayerIndex& index,
+KillCounts IndexedKillCounts(const ParsedLog& log, const KillCounter& index,
                              std::string_view nick) {
   const int format = log.kill_format;
   std::optional<std::uint32_t> first, deaths;
@@ -295,7 +295,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
   for (std::uint32_t i : index.SessionLinesOf(nick))
     p.values.Read(log.session_lines[i]);
 
-  p.kills = IndexedKillCounts(log, index, nick);
+  p.kills = IndexedKillCounts(log, index.kill_counter(), nick);
 
   std::string_view first_word = nick.substr(0, nick.find(' '));
   for (std::uint32_t i : index.SpecialLinesStartingWith(first_word)) {
@@ -314,9 +314,9 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
   return d;
 }
 
-PlayerTally TallyPlayer(const ParsedLog& log, const PlayerIndex& index,
+PlayerTally TallyPlayer(const ParsedLog& log, const KillCounter& counter,
                         std::string_view nick) {
-  const KillCounts kills = IndexedKillCounts(log, index, nick);
+  const KillCounts kills = IndexedKillCounts(log, counter, nick);
   PlayerTally t;
   t.first = log.kill_format == 0 ? 0 : kills.first;
   t.deaths = log.kill_format >= 3 ? kills.deaths : 0;

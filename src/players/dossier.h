@@ -11,6 +11,7 @@
 
 namespace vigilog {
 
+class KillCounter;
 class PlayerIndex;
 
 inline constexpr std::string_view kNoData = "нет данных";
@@ -58,7 +59,7 @@ struct PlayerTally {
   std::uint32_t deaths = 0;
   std::uint32_t bans = 0;
 };
-PlayerTally TallyPlayer(const ParsedLog& log, const PlayerIndex& index,
+PlayerTally TallyPlayer(const ParsedLog& log, const KillCounter& counter,
                         std::string_view nick);
 
 // The dossier by walking every store of `log` once.
