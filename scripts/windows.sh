@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build, made on a Debian 12 machine from Debian's packages alone:
 # mingw-w64 cross-compilers, Wine to run the tests, and the libraries Debian
-# does not ship for Windows (qtbase, PCRE2, libsodium, GoogleTest) built from
+# does not ship for Windows (qtbase, PCRE2, libsodium, SQLite, GoogleTest) built from
 # Debian's own source packages. Run as root (or with sudo available).
 #
 #   bash scripts/windows.sh deps      install packages, cross-build the libraries
@@ -51,6 +51,8 @@ packages=(
   g++ cmake ninja-build pkg-config dpkg-dev zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 autoconf automake libtool
+  # tclsh generates SQLite's one-file amalgamation from its sources
+  tcl
   # host tools for the Qt cross-build (moc, rcc, uic) and header-only libraries
   qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev googletest
   # Qt's Russian texts, shipped in the package (a .qm file is the same on every platform)
@@ -147,6 +149,28 @@ build_sodium() {
   mark_built sodium
 }
 
+build_sqlite() {
+  built sqlite && return 0
+  log "SQLite for Windows"
+  local src b
+  src=$(fetch_source sqlite3)
+  b=$cache/build/sqlite
+  rm -rf "$b" && mkdir -p "$b"
+  # The amalgamation (one sqlite3.c) is generated on the host, then compiled
+  # by the MinGW compiler into a static library: no DLL to ship.
+  (cd "$b" && "$src/configure" --disable-tcl >/dev/null && make sqlite3.c >/dev/null)
+  $triple-gcc-posix -O2 -c "$b/sqlite3.c" -o "$b/sqlite3.o" \
+    -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0 -DSQLITE_OMIT_LOAD_EXTENSION=1
+  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
+  rm -f "$prefix/lib/libsqlite3.a"
+  $triple-ar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
+  cp "$b/sqlite3.h" "$prefix/include/"
+  local version; version=$(cat "$src/VERSION")
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: SQLite\nDescription: SQL database engine\nVersion: %s\nLibs: -L${libdir} -lsqlite3\nCflags: -I${includedir}\n' \
+    "$prefix" "$version" >"$prefix/lib/pkgconfig/sqlite3.pc"
+  mark_built sqlite
+}
+
 build_gtest() {
   built gtest && return 0
   log "GoogleTest for Windows"
@@ -210,6 +234,7 @@ deps() {
   copy_header_libraries
   build_pcre2
   build_sodium
+  build_sqlite
   build_gtest
   if [ "${1:-}" = qt ]; then build_qt; fi
 }
@@ -287,6 +312,7 @@ make_package() {
   cp "$qsrc/LICENSES/GPL-3.0-only.txt" "$stage/licenses/Qt-GPL-3.0.txt" 2>/dev/null || true
   cp "$(fetch_source pcre2)/LICENCE" "$stage/licenses/PCRE2-LICENCE.txt"
   cp "$(fetch_source libsodium)/LICENSE" "$stage/licenses/libsodium-LICENSE.txt"
+  cp "$(fetch_source sqlite3)/LICENSE.md" "$stage/licenses/SQLite-LICENSE.md"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.txt" 2>/dev/null ||
     cp /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright "$stage/licenses/mingw-w64-gcc-runtime.txt"
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.txt" 2>/dev/null || true

@@ -19,11 +19,13 @@
 #include "app/copy_menu.h"
 #include "app/focus_follows_pointer.h"
 #include "app/identity_box.h"
+#include "app/other_logs_section.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
 #include "app/value_label.h"
+#include "index/index_store.h"
 #include "output/copy_texts.h"
 #include "players/identity_matches.h"
 #include "players/list_marks.h"
@@ -94,6 +96,8 @@ void DossierPage::BuildUi() {
   auto* right = new QSplitter(Qt::Vertical, this);
   right->addWidget(group_);
   right->addWidget(data_box_);
+  other_logs_ = new OtherLogsSection(this);
+  right->addWidget(other_logs_);
   right->setChildrenCollapsible(false);
   right->setStretchFactor(0, 1);
   right->setMinimumWidth(480);
@@ -127,6 +131,7 @@ void DossierPage::OnLogCleared() {}
 void DossierPage::ClearDossier() {
   ClearIdentityText();
   match_list_->clear();
+  other_logs_->Clear();
   for (ValueLabel* value : values_) value->SetValue(Qs(kNoData));
   captions_[kFirstCounter]->setText(QString::fromUtf8(kCaptions[kFirstCounter]));
 }
@@ -242,6 +247,8 @@ void DossierPage::ListName2Click() {
   state_.dossier_nick = *nick;
   const PlayerDossier dossier = BuildDossier(state_.log, Index(), *nick);
   ShowDossier(dossier);
+  other_logs_->Show(state_.config_dir / kIndexFileName, *nick, dossier.hashes,
+                    dossier.ips, state_.log.current_log_path);
   SetIdentityText(dossier.identity_text);
   if (peers_->shots) {
     peers_->shots->SetIdentityText(dossier.identity_text);
@@ -267,6 +274,17 @@ void DossierPage::MatchListClick() {
 }
 
 void DossierPage::RebuildDossier() { ListName2Click(); }
+
+bool DossierPage::SelectPlayer(const QString& nick) {
+  for (int i = 0; i < list_name2_->count(); ++i) {
+    if (list_name2_->item(i)->text() == nick) {
+      SelectListName2Quietly(i);
+      ListName2Click();
+      return true;
+    }
+  }
+  return false;
+}
 
 void DossierPage::PreparePlayerMenu() {
   std::optional<std::string> selected = peers_->shots ? peers_->shots->ListNameSelected() : std::nullopt;

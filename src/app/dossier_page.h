@@ -28,6 +28,7 @@ namespace vigilog::app {
 
 struct PagePeers;
 class ValueLabel;
+class OtherLogsSection;
 
 class DossierPage : public QWidget {
   Q_OBJECT
@@ -45,6 +46,9 @@ class DossierPage : public QWidget {
   // ListBox1Click: the dossier of the selected match.
   void MatchListClick();
   void SelectListName2Quietly(int row);
+  // Selects `nick` in ListName2 and shows its dossier (after opening a log
+  // from "В других логах"); false when the log has no such player.
+  bool SelectPlayer(const QString& nick);
   std::optional<std::string> ListName2Selected() const;
   bool ListName2HasEntries() const;
   void SetIdentityText(const std::vector<std::string>& lines);
@@ -53,6 +57,7 @@ class DossierPage : public QWidget {
   QListWidget* list_name2() const { return list_name2_; }
   QListWidget* match_list() const { return match_list_; }
   QTextEdit* data_box() const { return data_box_; }
+  OtherLogsSection* other_logs() const { return other_logs_; }
   QGroupBox* dossier_group() const { return group_; }
   // Caption and value labels of the fourteen fields, in the order of the page.
   // A value too wide for its room is elided, with the whole value as tooltip.
@@ -106,6 +111,7 @@ class DossierPage : public QWidget {
   QLabel* matches_caption_ = nullptr;
   QListWidget* match_list_ = nullptr;
   QTextEdit* data_box_ = nullptr;
+  OtherLogsSection* other_logs_ = nullptr;
   QMenu* player_menu_ = nullptr;
   QAction* player_copy_ = nullptr;
   QMenu* data_menu_ = nullptr;

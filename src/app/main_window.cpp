@@ -37,6 +37,7 @@
 #include "app/log_loader.h"
 #include "app/log_page.h"
 #include "app/options_panel.h"
+#include "app/other_logs_section.h"
 #include "app/qt_text.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
@@ -162,6 +163,13 @@ void MainWindow::BuildPages() {
   connect(help_, &HelpPage::externalLinkRequested, this,
           [](const QUrl& url) { QDesktopServices::openUrl(url); });
   connect(shots_, &ShotsPage::openRequested, this, &MainWindow::OpenCommand);
+  // "В других логах": the chosen log opens with the chosen player selected.
+  connect(dossier_->other_logs(), &OtherLogsSection::openRequested, this,
+          [this](const QString& path, const QString& nick) {
+            const QString native = QDir::toNativeSeparators(path);
+            LoadNewLog(native);
+            if (current_path_ == native) dossier_->SelectPlayer(nick);
+          });
   connect(settings_->options_panel(), &OptionsPanel::himsEdited, shots_,
           &ShotsPage::PublishHitImpulseList);
   connect(shots_, &ShotsPage::refreshRequested, this,

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/index_panel.h"
 #include "app/options_panel.h"
 #include "app/table_editor.h"
 #include "settings/settings_store.h"
@@ -34,6 +35,8 @@ SettingsPage::SettingsPage(AppState& state, QWidget* parent)
     sub_pages_->addTab(editor, caption);
     connect(editor, &TableEditor::edited, this, [this] { SetChanged(true); });
   }
+  index_panel_ = new IndexPanel(state_, sub_pages_);
+  sub_pages_->addTab(index_panel_, "Индекс логов");
   connect(options_panel_, &OptionsPanel::changed, this,
           [this] { SetChanged(true); });
 

@@ -14,6 +14,7 @@ class QTabWidget;
 
 namespace vigilog::app {
 
+class IndexPanel;
 class OptionsPanel;
 class TableEditor;
 
@@ -47,6 +48,7 @@ class SettingsPage : public QWidget {
     return editors_[static_cast<int>(edition)];
   }
   QTabWidget* sub_pages() const { return sub_pages_; }
+  IndexPanel* index_panel() const { return index_panel_; }
   QPushButton* save_button() const { return save_; }
   QPushButton* cancel_button() const { return cancel_; }
 
@@ -58,6 +60,7 @@ class SettingsPage : public QWidget {
   QTabWidget* sub_pages_;
   OptionsPanel* options_panel_;
   std::array<TableEditor*, 3> editors_{};
+  IndexPanel* index_panel_ = nullptr;
   QPushButton* save_;
   QPushButton* cancel_;
 };

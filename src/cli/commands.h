@@ -30,5 +30,7 @@ void AddDossierCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddIndexCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddSeenCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 
 }  // namespace vigilog::cli

@@ -118,6 +118,25 @@ KillCounts WalkKillLines(const ParsedLog& log, std::string_view nick) {
   return c;
 }
 
+// The kill counts through the index; a nick the index cannot answer for is
+// counted by a walk.
+KillCounts IndexedKillCounts(const ParsedLog& log, const KillCounter& index,
+                             std::string_view nick) {
+  const int format = log.kill_format;
+  std::optional<std::uint32_t> first, deaths;
+  if (format == 1 || format == 2) {
+    first = index.Hits(nick);
+    deaths = 0;
+  } else if (format >= 3) {
+    first = index.Kills(nick);
+    deaths = index.Deaths(nick);
+  } else {
+    first = deaths = 0;
+  }
+  if (first && deaths) return {*first, *deaths};
+  return WalkKillLines(log, nick);
+}
+
 struct SpecialCounts {
   int head = 0, suicide = 0, eye = 0, knife = 0, grenade = 0, bleeding = 0,
       anomaly = 0;
@@ -169,8 +188,9 @@ void AddNamedSessionLines(const ParsedLog& log, std::string_view nick,
   }
 }
 
-void AddBanLines(const ParsedLog& log, std::string_view nick,
-                 std::vector<std::string>& text) {
+// Calls `visit(line)` for every ban line of the player's identity text.
+template <class Visit>
+void ForEachBanLine(const ParsedLog& log, std::string_view nick, Visit visit) {
   std::string bracketed;
   bracketed.reserve(nick.size() + 2);
   bracketed.append("[").append(nick).append("]");
@@ -178,9 +198,16 @@ void AddBanLines(const ParsedLog& log, std::string_view nick,
   for (std::string_view line : log.ban_lines) {
     if (Contains(line, bracketed) ||
         (entry_is_ban_line && Contains(line, nick))) {
-      text.push_back(FromFirst(line, "Client"));
+      visit(line);
     }
   }
+}
+
+void AddBanLines(const ParsedLog& log, std::string_view nick,
+                 std::vector<std::string>& text) {
+  ForEachBanLine(log, nick, [&text](std::string_view line) {
+    text.push_back(FromFirst(line, "Client"));
+  });
 }
 
 // What the identity text says when it found no line.
@@ -268,22 +295,7 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
   for (std::uint32_t i : index.SessionLinesOf(nick))
     p.values.Read(log.session_lines[i]);
 
-  const int format = log.kill_format;
-  std::optional<std::uint32_t> first, deaths;
-  if (format == 1 || format == 2) {
-    first = index.Hits(nick);
-    deaths = 0;
-  } else if (format >= 3) {
-    first = index.Kills(nick);
-    deaths = index.Deaths(nick);
-  } else {
-    first = deaths = 0;
-  }
-  if (first && deaths) {
-    p.kills = {*first, *deaths};
-  } else {
-    p.kills = WalkKillLines(log, nick);
-  }
+  p.kills = IndexedKillCounts(log, index.kill_counter(), nick);
 
   std::string_view first_word = nick.substr(0, nick.find(' '));
   for (std::uint32_t i : index.SpecialLinesStartingWith(first_word)) {
@@ -300,6 +312,16 @@ PlayerDossier BuildDossier(const ParsedLog& log, const PlayerIndex& index,
   PlayerDossier d = Assemble(log, nick, p);
   d.matches = FindIdentityMatches(log, index, nick, d.hashes, d.ips);
   return d;
+}
+
+PlayerTally TallyPlayer(const ParsedLog& log, const KillCounter& counter,
+                        std::string_view nick) {
+  const KillCounts kills = IndexedKillCounts(log, counter, nick);
+  PlayerTally t;
+  t.first = log.kill_format == 0 ? 0 : kills.first;
+  t.deaths = log.kill_format >= 3 ? kills.deaths : 0;
+  ForEachBanLine(log, nick, [&t](std::string_view) { ++t.bans; });
+  return t;
 }
 
 }  // namespace vigilog

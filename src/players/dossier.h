@@ -2,6 +2,7 @@
 // ping range, counters, identity text) and the nicks sharing a hash or IP.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 
 namespace vigilog {
 
+class KillCounter;
 class PlayerIndex;
 
 inline constexpr std::string_view kNoData = "нет данных";
@@ -47,6 +49,18 @@ struct PlayerDossier {
 // reports show), by walking the session and ban lines.
 std::vector<std::string> IdentityText(const ParsedLog& log,
                                       std::string_view nick);
+
+// The counters the identity index keeps of a player, as the dossier counts
+// them: the first counter (hits in kill formats 1 and 2, kills from 3 on; 0
+// without a format), the deaths (0 where the dossier shows none) and the ban
+// lines of the player's identity text.
+struct PlayerTally {
+  std::uint32_t first = 0;
+  std::uint32_t deaths = 0;
+  std::uint32_t bans = 0;
+};
+PlayerTally TallyPlayer(const ParsedLog& log, const KillCounter& counter,
+                        std::string_view nick);
 
 // The dossier by walking every store of `log` once.
 PlayerDossier BuildDossier(const ParsedLog& log, std::string_view nick);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/parsed_log.h"
+#include "players/kill_counter.h"
 
 namespace vigilog {
 
@@ -46,20 +47,18 @@ class PlayerIndex {
   const std::vector<std::uint32_t>& SpecialLinesStartingWith(
       std::string_view first_word) const;
 
+  const KillCounter& kill_counter() const { return kill_counter_; }
+
   // Whether this index keeps `value` (see SessionLinesWithValue).
   static bool IsIndexedValue(std::string_view value);
 
  private:
   using LineMap =
       std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
-  using CountMap = std::unordered_map<std::string_view, std::uint32_t>;
-
   LineMap session_by_nick_;
   LineMap named_session_;
   LineMap value_lines_;
-  CountMap hits_;
-  CountMap kills_;
-  CountMap deaths_;
+  KillCounter kill_counter_;
   LineMap special_by_first_word_;
 };
 
