@@ -1,6 +1,8 @@
 // The picture set of a player.
 #include "charts/pictures.h"
 
+#include "charts/svg_writer.h"
+
 namespace vigilog::charts {
 
 std::vector<Picture> PlayerPictures(const PlayerCharts& charts,
@@ -20,6 +22,14 @@ std::vector<Picture> PlayerPictures(const PlayerCharts& charts,
     }
   }
   return pictures;
+}
+
+std::vector<std::string> PictureDataAddresses(const PlayerCharts& charts,
+                                              const ChartColours& colours) {
+  std::vector<std::string> addresses;
+  for (const Picture& p : PlayerPictures(charts, colours))
+    addresses.push_back(SvgDataAddress(SceneToSvg(p.scene)));
+  return addresses;
 }
 
 }  // namespace vigilog::charts

@@ -17,4 +17,8 @@ struct Picture {
 std::vector<Picture> PlayerPictures(const PlayerCharts& charts,
                                     const ChartColours& colours);
 
+// The same pictures as SVG data addresses, for a web page of one file.
+std::vector<std::string> PictureDataAddresses(const PlayerCharts& charts,
+                                              const ChartColours& colours);
+
 }  // namespace vigilog::charts

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "charts/pictures.h"
+#include "charts/shot_index.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "output/report_name.h"
@@ -60,6 +62,14 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
       ReportContent content{args->nick, &table, {}};
       if (args->nick != kAllPlayers)
         content.player_data = IdentityText(log, args->nick);
+      // The web page shows the player's charts below the table.
+      if (args->format == "html" && args->nick != kAllPlayers) {
+        const std::optional<charts::ShotIndex> index = charts::BuildShotIndex(
+            charts::SnapshotForCharts(log), weapons.get());
+        content.chart_images = charts::PictureDataAddresses(
+            charts::ChartsForPlayer(*index, args->nick, options),
+            {options.color2, options.color3});
+      }
 
       std::string written;
       std::string error;

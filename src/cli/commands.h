@@ -30,5 +30,6 @@ void AddDossierCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddChartCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 
 }  // namespace vigilog::cli

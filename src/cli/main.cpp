@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   AddReportCommand(app, common, exit_code);
   AddChatCommand(app, common, exit_code);
   AddVerifyCommand(app, common, exit_code);
+  AddChartCommand(app, common, exit_code);
 
   try {
     app.parse(static_cast<int>(arguments.size()), utf8_argv.data());
