@@ -59,23 +59,31 @@ std::string MeasureName(Measure measure, bool impulse_is_distance) {
 
 }  // namespace
 
-std::string PairTitle(const PairChart& chart, bool impulse_is_distance) {
-  std::string title = chart.weapon;
-  if (!chart.ap_key.empty()) title += " · AP " + chart.ap_key;
-  title += ": " + std::to_string(chart.shots) + " выстр.";
+std::string PairName(const PairChart& chart) {
+  std::string name = chart.weapon;
+  if (!chart.ap_key.empty()) name += " · AP " + chart.ap_key;
+  return name;
+}
+
+std::string PairFigures(const PairChart& chart, bool impulse_is_distance) {
+  std::string figures = std::to_string(chart.shots) + " выстр.";
   if (chart.hit_power.bins.limit())
-    title += ", выше предела " +
-             Percent(chart.hit_power.over, chart.hit_power.values);
+    figures += ", выше предела " +
+               Percent(chart.hit_power.over, chart.hit_power.values);
   else if (chart.unchecked)
-    title += ", не проверяется";
+    figures += ", не проверяется";
   else
-    title += ", без предела";
+    figures += ", без предела";
   if (!chart.common_impulse.empty())
-    title += std::string(impulse_is_distance ? ", частая дистанция "
-                                             : ", частый импульс ") +
-             chart.common_impulse + " ×" +
-             std::to_string(chart.common_impulse_count);
-  return title;
+    figures += std::string(impulse_is_distance ? ", частая дистанция "
+                                               : ", частый импульс ") +
+               chart.common_impulse + " ×" +
+               std::to_string(chart.common_impulse_count);
+  return figures;
+}
+
+std::string PairTitle(const PairChart& chart, bool impulse_is_distance) {
+  return PairName(chart) + ": " + PairFigures(chart, impulse_is_distance);
 }
 
 Scene HistogramScene(const PairChart& chart, Measure measure,
@@ -85,16 +93,14 @@ Scene HistogramScene(const PairChart& chart, Measure measure,
   Scene s = Paper(kHistogramWidth, kHistogramHeight);
   const double left = 48, right = kHistogramWidth - 12.0;
   const double top = 50, bottom = kHistogramHeight - 36.0;
-  s.texts.push_back({8, 16, PairTitle(chart, impulse_is_distance), kTextColour,
-                     Anchor::kStart, true});
-  std::string sub = MeasureName(measure, impulse_is_distance) + ": " +
-                    std::to_string(d.values) + " знач.";
+  std::string name = PairName(chart) + " — " +
+                     MeasureName(measure, impulse_is_distance);
   if (d.bins.limit())
-    sub += ", выше предела " + std::to_string(d.over) + " (" +
-           Percent(d.over, d.values) + ")";
-  s.texts.push_back({8, 32, sub, kTextColour});
-  s.texts.push_back({right, 32, "серым: остальные игроки (в масштабе)",
-                     kFaintTextColour, Anchor::kEnd});
+    name += ": выше предела " + std::to_string(d.over) + " из " +
+            std::to_string(d.values);
+  s.texts.push_back({8, 16, name, kTextColour, Anchor::kStart, true});
+  s.texts.push_back(
+      {8, 32, PairFigures(chart, impulse_is_distance), kTextColour});
 
   const std::size_t bins = d.bins.count();
   if (bins == 0) return s;
@@ -144,8 +150,8 @@ Scene HistogramScene(const PairChart& chart, Measure measure,
                        colours.over_limit, Anchor::kMiddle});
   }
   s.texts.push_back({(left + right) / 2, bottom + 30,
-                     MeasureName(measure, impulse_is_distance),
-                     kFaintTextColour, Anchor::kMiddle});
+                     "серым: остальные игроки (в масштабе)", kFaintTextColour,
+                     Anchor::kMiddle});
   return s;
 }
 

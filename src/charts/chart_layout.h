@@ -18,8 +18,10 @@ struct ChartColours {
   Colour listed_impulse = Rgb(0, 0, 255);
 };
 
-// The title line of a pair: weapon, ammunition, shots, share over the
-// HitPower limit and the most repeated impulse value.
+// The title of a pair: its name (weapon and ammunition) and its figures
+// (shots, share over the HitPower limit, the most repeated impulse value).
+std::string PairName(const PairChart& chart);
+std::string PairFigures(const PairChart& chart, bool impulse_is_distance);
 std::string PairTitle(const PairChart& chart, bool impulse_is_distance);
 
 // A histogram of one distribution of a pair: the player's bars (over-limit
