@@ -479,6 +479,7 @@ void ShotsPage::BuildFragTable(FragMode mode) {
   save_->setEnabled(table_->save_enabled);
   grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
   grid_->scrollToTop();
+  emit fragTableBuilt();
 }
 
 void ShotsPage::RebuildFragTable() {

@@ -151,6 +151,8 @@ class ShotsPage : public QWidget {
   void progressChanged(int value, int maximum, bool visible);
   // The scan added marks or ended; the lists repaint.
   void suspectMarksChanged();
+  // A FragTable was built and shown (the charts follow its player).
+  void fragTableBuilt();
 
  private:
   void BuildUi();
