@@ -88,11 +88,17 @@ void ChartsPanel::showEvent(QShowEvent* event) {
 }
 
 void ChartsPanel::Clear(const QString& message) {
-  for (ChartView* v : views_) v->deleteLater();
+  for (ChartView* v : views_) {
+    v->hide();
+    v->deleteLater();
+  }
   views_.clear();
   view_sources_.clear();
   while (QLayoutItem* item = content_layout_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
     if (item->layout()) {
       while (QLayoutItem* inner = item->layout()->takeAt(0)) delete inner;
     }

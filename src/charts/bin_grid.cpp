@@ -46,7 +46,8 @@ BinGrid BinGrid::Make(std::optional<double> limit, double max_value) {
     below = 1;
     g.width_ = max_value > l ? (max_value - l) / kBinsWithoutLimit : 1;
   }
-  g.origin_ = l - static_cast<double>(below) * g.width_;
+  // Exactly 0 below a positive limit, whatever the rounding of the width.
+  g.origin_ = l > 0 ? 0.0 : l - static_cast<double>(below) * g.width_;
   std::size_t above = kMinBinsAbove;
   if (max_value > l) {
     // A maximum on a bin edge needs no bin beyond it, whatever the rounding.

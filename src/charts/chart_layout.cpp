@@ -70,10 +70,12 @@ std::string PairFigures(const PairChart& chart, bool impulse_is_distance) {
   if (chart.hit_power.bins.limit())
     figures += ", выше предела " +
                Percent(chart.hit_power.over, chart.hit_power.values);
-  else if (chart.unchecked)
+  else if (chart.unchecked || !chart.assessed)
     figures += ", не проверяется";
+  else if (chart.unknown_ammunition)
+    figures += ", патронов нет в таблице";
   else
-    figures += ", без предела";
+    figures += ", предел не число";
   if (!chart.common_impulse.empty())
     figures += std::string(impulse_is_distance ? ", частая дистанция "
                                                : ", частый импульс ") +
@@ -137,14 +139,20 @@ Scene HistogramScene(const PairChart& chart, Measure measure,
   s.texts.push_back({left - 4, top + 8, std::to_string(std::lround(peak)),
                      kFaintTextColour, Anchor::kEnd});
   s.texts.push_back({left - 4, bottom, "0", kFaintTextColour, Anchor::kEnd});
-  s.texts.push_back({left, bottom + 14, AxisNumber(d.bins.Lower(0)),
-                     kFaintTextColour, Anchor::kMiddle});
+  // The limit's label wins over an end label it would run into.
+  const double limit_x =
+      left + bin_width * static_cast<double>(d.bins.first_over());
+  constexpr double kLabelRoom = 70;
+  if (!d.bins.limit() || limit_x - left > kLabelRoom)
+    s.texts.push_back({left, bottom + 14, AxisNumber(d.bins.Lower(0)),
+                       kFaintTextColour, Anchor::kMiddle});
   std::string end_label = AxisNumber(d.bins.Upper(bins - 1));
   if (d.bins.open_end()) end_label = "≥" + AxisNumber(d.bins.Lower(bins - 1));
-  s.texts.push_back({right, bottom + 14, end_label, kFaintTextColour,
-                     Anchor::kMiddle});
+  if (!d.bins.limit() || right - limit_x > kLabelRoom)
+    s.texts.push_back({right, bottom + 14, end_label, kFaintTextColour,
+                       Anchor::kMiddle});
   if (d.bins.limit()) {
-    const double x = left + bin_width * static_cast<double>(d.bins.first_over());
+    const double x = limit_x;
     s.lines.push_back({x, top - 4, x, bottom, colours.over_limit, 2, true});
     s.texts.push_back({x, bottom + 14, "предел " + AxisNumber(*d.bins.limit()),
                        colours.over_limit, Anchor::kMiddle});

@@ -82,6 +82,7 @@ PlayerCharts ChartsForPlayer(const ShotIndex& index, std::string_view nick,
     chart.ap_key = f.ap_key;
     chart.unchecked = f.unchecked;
     chart.unknown_ammunition = f.unknown_ammunition;
+    chart.assessed = index.assessed;
     chart.shots = list.size();
     StartDistribution(chart.hit_power, f.hit_power_bins, f.hit_power_all);
     StartDistribution(chart.hit_impulse, f.hit_impulse_bins,
@@ -95,8 +96,15 @@ PlayerCharts ChartsForPlayer(const ShotIndex& index, std::string_view nick,
     FindCommonImpulse(chart, list, index);
     charts.pairs.push_back(std::move(chart));
   }
+  // Pairs with shots over a limit first (where an administrator looks
+  // first), then the most used.
   std::stable_sort(charts.pairs.begin(), charts.pairs.end(),
                    [](const PairChart& a, const PairChart& b) {
+                     const std::size_t over_a =
+                         a.hit_power.over + a.hit_impulse.over;
+                     const std::size_t over_b =
+                         b.hit_power.over + b.hit_impulse.over;
+                     if (over_a != over_b) return over_a > over_b;
                      return a.shots > b.shots;
                    });
 

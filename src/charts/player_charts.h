@@ -33,6 +33,7 @@ struct PairChart {
   std::string ap_key;
   bool unchecked = false;
   bool unknown_ammunition = false;
+  bool assessed = true;  // the log's build and dialect are judged at all
   std::size_t shots = 0;
   Distribution hit_power;
   Distribution hit_impulse;
@@ -54,7 +55,8 @@ struct TimePoint {
 struct PlayerCharts {
   std::string nick;
   bool impulse_is_distance = false;
-  std::vector<PairChart> pairs;  // most used pair first
+  // Pairs with more shots over a limit first, then the most used.
+  std::vector<PairChart> pairs;
   std::vector<TimePoint> time_line;
   std::size_t shots = 0;
   std::size_t marked = 0;  // shots with a marked time-line point

@@ -59,7 +59,7 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
 
       // The player-data box holds the dossier's identity text; selecting the
       // all-players entry empties it.
-      ReportContent content{args->nick, &table, {}};
+      ReportContent content{args->nick, &table, {}, {}};
       if (args->nick != kAllPlayers)
         content.player_data = IdentityText(log, args->nick);
       // The web page shows the player's charts below the table.

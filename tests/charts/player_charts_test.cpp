@@ -103,7 +103,9 @@ TEST(PlayerCharts, OverLimitCountsAreTheTablesColouredCells) {
   ASSERT_NE(grenade, nullptr);
   EXPECT_TRUE(grenade->unchecked);
   EXPECT_FALSE(grenade->hit_power.bins.limit().has_value());
-  EXPECT_EQ(charts.pairs.front().weapon, "mp_wpn_abc");  // most used first
+  // Over-limit shots first: abc (3), then def (1), then by use.
+  EXPECT_EQ(charts.pairs[0].weapon, "mp_wpn_abc");
+  EXPECT_EQ(charts.pairs[1].weapon, "mp_wpn_def");
 }
 
 TEST(PlayerCharts, BackgroundIsTheOtherPlayersOnTheSameBins) {
