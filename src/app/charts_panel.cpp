@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/chart_view.h"
+#include "charts/pictures.h"
 #include "app/frag_grid_view.h"
 #include "app/frag_table_model.h"
 #include "app/qt_text.h"
@@ -178,6 +179,14 @@ void ChartsPanel::ShowPlayer() {
   emit chartsShown();
 }
 
+std::vector<std::string> ChartsPanel::PictureAddresses(
+    const std::string& nick) const {
+  if (!index_) return {};
+  return charts::PictureDataAddresses(
+      charts::ChartsForPlayer(*index_, nick, state_.options),
+      {state_.options.color2, state_.options.color3});
+}
+
 void ChartsPanel::ChooseBin(std::size_t view, int bin) {
   if (!shown_ || view == 0 || view >= views_.size() || bin < 0) return;
   for (std::size_t v = 1; v < views_.size(); ++v)
@@ -234,6 +243,9 @@ ChartsPanel* AddChartsDock(QMainWindow* window, AppState& state,
   shots->tool_bar()->addAction(toggle);
   QObject::connect(shots, &ShotsPage::fragTableBuilt, panel,
                    &ChartsPanel::ShowPlayer);
+  shots->chart_images = [panel](const std::string& nick) {
+    return panel->PictureAddresses(nick);
+  };
   *dock = d;
   return panel;
 }

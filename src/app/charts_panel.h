@@ -49,6 +49,9 @@ class ChartsPanel : public QWidget {
   // The views of the shown charts: the time line first, then per pair its
   // HitPower and (when it has values) HitImpulse histograms.
   const std::vector<ChartView*>& views() const { return views_; }
+  // The pictures of `nick` as image addresses for the web page; none while
+  // the index is not ready.
+  std::vector<std::string> PictureAddresses(const std::string& nick) const;
   // What a click on bin `bin` of view `view` does.
   void ChooseBin(std::size_t view, int bin);
 

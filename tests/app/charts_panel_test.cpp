@@ -22,6 +22,7 @@
 namespace vigilog::app {
 namespace {
 
+using testing::ReadBytes;
 using testing::ScratchConfig;
 using testing::WriteLog;
 
@@ -115,6 +116,15 @@ class ChartsPanelTest : public QObject {
     QCOMPARE(power->chosen_bin(), static_cast<int>(bins.BinOf(0.40)));
     QCOMPARE(shots->grid()->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(shots->grid()->selectionModel()->selectedRows()[0].row(), 0);
+
+    // The web page saved from the shots page carries the same charts.
+    shots->run_save_dialog = [&](const SaveDialogRequest&) {
+      return std::optional<SaveDialogAnswer>(
+          SaveDialogAnswer{config.File("wolf.html"), 0});
+    };
+    shots->SaveReport();
+    const QByteArray page = ReadBytes(config.File("wolf.html"));
+    QCOMPARE(page.count("<img src=\"data:image/svg+xml;base64,"), 3);
     w.close();
   }
 };
