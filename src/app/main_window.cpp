@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include "app/app_info.h"
+#include "app/charts_panel.h"
 #include "app/chat_page.h"
 #include "app/dossier_page.h"
 #include "app/edition_dialog.h"
@@ -158,6 +159,7 @@ void MainWindow::BuildPages() {
   pages_->addTab(settings_, "Настройки");
   pages_->addTab(help_, "Веб-справка");
   setCentralWidget(pages_);
+  charts_ = AddChartsDock(this, state_, shots_, &charts_dock_);
   FitTabCaptions();
   connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChosen);
   connect(help_, &HelpPage::externalLinkRequested, this,
@@ -401,6 +403,7 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
     dossier_->OnLogCleared();
     log_page_->OnLogCleared();
     chat_->OnLogCleared();
+    charts_->OnLogCleared();
   }
   AdoptLoad(state_, std::move(result));
   if (const auto& chosen = state_.last_load.new_edition_settings) {
@@ -421,6 +424,7 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   dossier_->OnLogLoaded();
   log_page_->OnLogLoaded();
   chat_->OnLogLoaded();
+  charts_->OnLogLoaded();
   if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 
+class QDockWidget;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -19,6 +20,7 @@ class QToolButton;
 
 namespace vigilog::app {
 
+class ChartsPanel;
 class ChatPage;
 class DossierPage;
 class HelpPage;
@@ -77,6 +79,9 @@ class MainWindow : public QMainWindow {
   ChatPage* chat_page() const { return chat_; }
   SettingsPage* settings_page() const { return settings_; }
   HelpPage* help_page() const { return help_; }
+  // The "Графики" panel, in a dock beside the pages (hidden at the start).
+  ChartsPanel* charts_panel() const { return charts_; }
+  QDockWidget* charts_dock() const { return charts_dock_; }
   ValueLabel* path_panel() const { return path_panel_; }
   ValueLabel* edition_panel() const { return edition_panel_; }
   QToolButton* credit_panel() const { return credit_panel_; }
@@ -158,6 +163,8 @@ class MainWindow : public QMainWindow {
   ChatPage* chat_ = nullptr;
   SettingsPage* settings_ = nullptr;
   HelpPage* help_ = nullptr;
+  ChartsPanel* charts_ = nullptr;
+  QDockWidget* charts_dock_ = nullptr;
   ValueLabel* path_panel_ = nullptr;
   ValueLabel* edition_panel_ = nullptr;
   QToolButton* credit_panel_ = nullptr;

@@ -479,6 +479,7 @@ void ShotsPage::BuildFragTable(FragMode mode) {
   save_->setEnabled(table_->save_enabled);
   grid_->FitColumns([this](int row, int col) { return model_->TextLength(row, col); });
   grid_->scrollToTop();
+  emit fragTableBuilt();
 }
 
 void ShotsPage::RebuildFragTable() {
@@ -582,6 +583,8 @@ void ShotsPage::SaveReport() {
   content.nick = state_.selected_nick;
   content.table = table_ ? table_.get() : &empty;
   content.player_data = IdentityLines();
+  if (type == ReportType::kHtml && chart_images && table_ && table_->nick != kAllPlayers)
+    content.chart_images = chart_images(table_->nick);
   const int rows = static_cast<int>(content.table->rows());
   const int step = std::max(1, rows / 100);
   emit progressChanged(0, std::max(0, rows - 1), true);

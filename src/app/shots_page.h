@@ -124,6 +124,9 @@ class ShotsPage : public QWidget {
   std::function<std::optional<SaveDialogAnswer>(const SaveDialogRequest&)> run_save_dialog;
   std::function<void(const QUrl&)> open_url;
   std::function<void(const QString&, const QString&)> show_error;
+  // The charts of a player for the web page (image addresses), given by the
+  // charts panel; none while it is not set or its index is not ready.
+  std::function<std::vector<std::string>(const std::string& nick)> chart_images;
   // The last picture TakeScreenshot saved (tests).
   QString last_screenshot_path() const { return last_screenshot_path_; }
 
@@ -151,6 +154,8 @@ class ShotsPage : public QWidget {
   void progressChanged(int value, int maximum, bool visible);
   // The scan added marks or ended; the lists repaint.
   void suspectMarksChanged();
+  // A FragTable was built and shown (the charts follow its player).
+  void fragTableBuilt();
 
  private:
   void BuildUi();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "charts/pictures.h"
+#include "charts/shot_index.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "output/report_name.h"
@@ -57,9 +59,17 @@ void AddReportCommand(CLI::App& app, CommonOptions& common, int& exit_code) {
 
       // The player-data box holds the dossier's identity text; selecting the
       // all-players entry empties it.
-      ReportContent content{args->nick, &table, {}};
+      ReportContent content{args->nick, &table, {}, {}};
       if (args->nick != kAllPlayers)
         content.player_data = IdentityText(log, args->nick);
+      // The web page shows the player's charts below the table.
+      if (args->format == "html" && args->nick != kAllPlayers) {
+        const std::optional<charts::ShotIndex> index = charts::BuildShotIndex(
+            charts::SnapshotForCharts(log), weapons.get());
+        content.chart_images = charts::PictureDataAddresses(
+            charts::ChartsForPlayer(*index, args->nick, options),
+            {options.color2, options.color3});
+      }
 
       std::string written;
       std::string error;

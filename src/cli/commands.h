@@ -32,5 +32,6 @@ void AddChatCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddIndexCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddSeenCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddChartCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 
 }  // namespace vigilog::cli

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   AddVerifyCommand(app, common, exit_code);
   AddIndexCommand(app, common, exit_code);
   AddSeenCommand(app, common, exit_code);
+  AddChartCommand(app, common, exit_code);
 
   try {
     app.parse(static_cast<int>(arguments.size()), utf8_argv.data());

@@ -108,6 +108,11 @@ std::string BuildHtmlReport(const ReportContent& content,
   for (const std::string& l : content.player_data)
     line("<tr><td>" + HtmlEscaped(l) + "</td></tr>");
   line("</table>");
+  if (!content.chart_images.empty()) {
+    line("<br><font size=\"3\">Графики</font><br>");
+    for (const std::string& image : content.chart_images)
+      line("<img src=\"" + HtmlEscaped(image) + "\"><br>");
+  }
   return Utf8ToCp1251(page);
 }
 

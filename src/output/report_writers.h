@@ -18,6 +18,9 @@ struct ReportContent {
   std::string_view nick;
   const FragTable* table = nullptr;
   std::vector<std::string> player_data;  // one entry per line of the box
+  // The player's charts for the web page, as image addresses (data URIs, so
+  // the page stays one file); empty for none.
+  std::vector<std::string> chart_images;
 };
 
 // Called with each row index as the row is written (the progress bar).

@@ -66,24 +66,54 @@ bool IsUncheckedWeapon(std::string_view weapon, std::string_view column0) {
          Contains(weapon, "rg-6") || Contains(weapon, "missile");
 }
 
+RowPair PairOfRow(std::string_view weapon_cell, std::string_view ap_cell,
+                  std::string_view column0, const AssessmentRow& map,
+                  std::string& key_storage) {
+  RowPair pair;
+  pair.ap_key =
+      CutApKey(ap_cell, map.ap_key_from, map.ap_key_unsigned, key_storage);
+  std::string_view weapon = weapon_cell;
+  if (Contains(weapon, "[") && Contains(weapon, "]"))
+    weapon = weapon.substr(1, weapon.size() - 2);
+  if (IsUncheckedWeapon(weapon, column0)) {
+    pair.weapon = weapon;
+    pair.unchecked = true;
+    return pair;
+  }
+  pair.weapon = StripLevelPrefix(weapon);
+  return pair;
+}
+
+HitImpulseFacts HitImpulseFactsOf(std::string_view weapon_cell,
+                                  std::string_view column0,
+                                  std::string_view hit_impulse_cell,
+                                  std::string_view hims) {
+  HitImpulseFacts f;
+  const std::string_view v = FirstDecimal(hit_impulse_cell);
+  if (v.empty()) return f;
+  f.has_value = true;
+  f.considered =
+      !IsBracketed(weapon_cell, column0) && weapon_cell != "[mp_actor]";
+  f.listed = InHitImpulseList(hims, v);
+  f.knife_exception =
+      (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon_cell);
+  return f;
+}
+
 void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
                LimitCache& limits, Colour color2) {
   std::string key_storage;
-  const std::string_view ap_key =
-      CutApKey(frag.text(row, map.armour_piercing_column), map.ap_key_from,
-               map.ap_key_unsigned, key_storage);
-  std::string_view weapon = frag.text(row, map.weapon_column);
-  if (Contains(weapon, "[") && Contains(weapon, "]"))
-    weapon = weapon.substr(1, weapon.size() - 2);
-
-  if (IsUncheckedWeapon(weapon, frag.text(row, 0))) {
+  const RowPair row_pair = PairOfRow(
+      frag.text(row, map.weapon_column),
+      frag.text(row, map.armour_piercing_column), frag.text(row, 0), map,
+      key_storage);
+  if (row_pair.unchecked) {
     for (std::size_t col = map.unchecked_from; col < frag.columns; ++col)
       frag.set_bg(row, col, kUncheckedBackground);
     return;
   }
-  weapon = StripLevelPrefix(weapon);
 
-  const PairLimits& pair = limits.Get(weapon, ap_key);
+  const PairLimits& pair = limits.Get(row_pair.weapon, row_pair.ap_key);
   if (pair.hit_power_empty) {
     for (std::size_t col : map.unknown_ammunition_cells)
       frag.set_fg(row, col, color2);
@@ -95,7 +125,7 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
   if (!hit_power) return;
   const std::optional<double>& hit_power_max = pair.hit_power_max;
   if (!hit_power_max) return;
-  if (*hit_power > *hit_power_max)
+  if (OverLimit(*hit_power, *hit_power_max))
     frag.set_fg(row, map.hit_power_column, color2);
 
   const std::optional<double> hit_impulse =
@@ -103,7 +133,7 @@ void AssessRow(FragTable& frag, std::size_t row, const AssessmentRow& map,
   if (!hit_impulse) return;
   const std::optional<double>& hit_impulse_max = pair.hit_impulse_max;
   if (!hit_impulse_max) return;
-  if (*hit_impulse > *hit_impulse_max)
+  if (OverLimit(*hit_impulse, *hit_impulse_max))
     frag.set_fg(row, map.hit_impulse_column, color2);
 }
 
@@ -115,36 +145,22 @@ void MarkHitImpulses(FragTable& frag, const FragLayout& layout,
   const std::size_t rows = frag.rows();
   if (frag.columns <= h) return;
 
-  struct RowFacts {
-    bool has_value = false;
-    bool considered = false;
-    bool listed = false;
-    bool knife_exception = false;
-  };
   auto facts_of = [&](std::size_t r) {
-    RowFacts f;
-    const std::string_view v = FirstDecimal(frag.text(r, h));
-    if (v.empty()) return f;
-    const std::string_view weapon = frag.text(r, w);
-    f.has_value = true;
-    f.considered =
-        !IsBracketed(weapon, frag.text(r, 0)) && weapon != "[mp_actor]";
-    f.listed = InHitImpulseList(options.hims, v);
-    f.knife_exception =
-        (v == "50.00" || v == "75.00") && IsKnifeOrGauss(weapon);
-    return f;
+    return HitImpulseFactsOf(frag.text(r, w), frag.text(r, 0), frag.text(r, h),
+                             options.hims);
   };
 
   // Only whether more than maxhim rows are listed matters: counting stops
   // there.
   std::size_t count = 0;
-  for (std::size_t r = 0; r < rows && !(static_cast<double>(count) > options.maxhim); ++r) {
-    const RowFacts f = facts_of(r);
+  for (std::size_t r = 0;
+       r < rows && !HitImpulseMarkingApplies(count, options.maxhim); ++r) {
+    const HitImpulseFacts f = facts_of(r);
     if (f.considered && f.listed && !f.knife_exception) ++count;
   }
-  if (!(static_cast<double>(count) > options.maxhim)) return;
+  if (!HitImpulseMarkingApplies(count, options.maxhim)) return;
   for (std::size_t r = 0; r < rows; ++r) {
-    const RowFacts f = facts_of(r);
+    const HitImpulseFacts f = facts_of(r);
     if (f.considered && f.listed) frag.set_fg(r, h, options.color3);
     if (f.knife_exception) frag.set_fg(r, h, kParameterColour);
   }
