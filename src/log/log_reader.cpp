@@ -8,7 +8,6 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -38,6 +37,13 @@ struct Counts {
   std::uint64_t lf = 0;
 };
 
+// How many bytes of a word have their top bit set, when only top bits may be
+// set: a multiply adds the eight flags into the top byte (no popcount
+// instruction needed, which the baseline x86-64 target lacks).
+inline std::uint64_t CountTopBits(std::uint64_t flags) {
+  return ((flags >> 7) * 0x0101010101010101ull) >> 56;
+}
+
 Counts CountBytes(const unsigned char* p, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -49,11 +55,10 @@ Counts CountBytes(const unsigned char* p, std::size_t n) {
     std::memcpy(&w, p + i, 8);
     // Exact count of LF bytes: a byte of x is zero only where w holds LF.
     const std::uint64_t x = w ^ (kOnes * '\n');
-    c.lf += static_cast<std::uint64_t>(
-        std::popcount(~(((x & kLow7) + kLow7) | x) & kHigh));
+    c.lf += CountTopBits(~(((x & kLow7) + kLow7) | x) & kHigh);
     const std::uint64_t h = w & kHigh;
     if (h == 0) continue;
-    c.grow += static_cast<std::uint64_t>(std::popcount(h));
+    c.grow += CountTopBits(h);
     // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
     // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
     const std::uint64_t y = (w & 0xC0C0C0C0C0C0C0C0ull) ^ kHigh;

@@ -157,10 +157,10 @@ LoadResult ReadError(std::string message) {
 
 std::uint64_t LoadMemoryEstimate(std::uint64_t text_bytes,
                                   std::uint64_t lines) {
-  // The text, four bytes of index a line, and about one stored view of
-  // 16 bytes a line (kill lines are a third to a half of a log, chat and
-  // the rest fewer); plus the pass's own working room.
-  return text_bytes + lines * 20 + (std::uint64_t{64} << 20);
+  // The text and the stores: about 0.7 stored views of 16 bytes a line
+  // (kill lines are a third of a log, session and chat lines a third more),
+  // the sparse index next to nothing; plus the pass's own working room.
+  return text_bytes + lines * 12 + (std::uint64_t{64} << 20);
 }
 
 std::string EditionText(int game_build, bool by_hand) {

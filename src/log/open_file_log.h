@@ -60,7 +60,7 @@ struct LoadRequest {
   int threads = 0;
   // Memory the caller needs beside the store for what it builds from the
   // log (the desktop program's tables), as a share of the decoded text.
-  double memory_headroom = 0.25;
+  double memory_headroom = 0.1;
   // Memory the system can give; nullopt asks the system.
   std::optional<std::uint64_t> available_memory;
 };
