@@ -68,11 +68,15 @@ big=$out/index_10m.sqlite
 mapfile -t sample < <("$build/bin/index_bench" --print-samples)
 echo "rows: $(sqlite3 "$big" 'SELECT count(*) FROM sightings' 2>/dev/null || echo '?'), samples: ${sample[*]}"
 q_big=$(printf %q "$big")
-hyperfine --warmup 3 --runs 20 \
+# vigilog-cli --help is the cost of starting the program, for comparison.
+hyperfine --warmup 3 --runs 20 -N \
+  -n "vigilog-cli --help (start-up)" "$q_cli --help" \
   -n "seen NICK" "$q_cli seen $(printf %q "${sample[0]}") --db $q_big" \
   -n "seen NICK --depth 2" "$q_cli seen $(printf %q "${sample[0]}") --depth 2 --db $q_big" \
   -n "seen --hash" "$q_cli seen --hash ${sample[1]} --db $q_big" \
   -n "seen --ip" "$q_cli seen --ip ${sample[2]} --db $q_big"
+
+"$build/bin/index_bench" --benchmark_min_time=0.5
 
 echo "== 4. peak memory of a new index vs the biggest log"
 rm -f "$db" "$db-wal" "$db-shm"
