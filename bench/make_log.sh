@@ -5,20 +5,12 @@
 # there is reused; delete it to make a new one.
 #   VIGILOG_BUILD_DIR  build folder holding bin/genlog (default: build)
 #   VIGILOG_BENCH_SIZE size of a new log (default 1G)
-#   VIGILOG_BENCH_SHAPE cs3 (default, as above) or cop5: a Call of Pripyat log
-#                      with dialect-5 kill lines, UTF-8 with a mark, LF ends
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VIGILOG_BUILD_DIR:-$here/build}
 out=${1:-$here/bench/out/bench_1g.log}
 size=${VIGILOG_BENCH_SIZE:-1G}
-shape=${VIGILOG_BENCH_SHAPE:-cs3}
-case "$shape" in
-  cs3) shape_args=(--edition cs --dialect 3 --encoding cp1251 --eol crlf --seed 2026) ;;
-  cop5) shape_args=(--edition cop --dialect 5 --encoding utf8-bom --eol lf --seed 7) ;;
-  *) echo "VIGILOG_BENCH_SHAPE: cs3 or cop5" >&2; exit 2 ;;
-esac
 
 if [ -s "$out" ]; then
   echo "benchmark log: $out (reused, $(stat -c %s "$out") bytes)"
@@ -37,7 +29,7 @@ mkdir -p "$(dirname "$out")"
 tmp="$out.part.$$"
 trap 'rm -f "$tmp"' EXIT
 start=$(date +%s.%N)
-"$genlog" -o "$tmp" "${shape_args[@]}" --bytes "$size"
+"$genlog" -o "$tmp" --edition cs --dialect 3 --encoding cp1251 --eol crlf --bytes "$size" --seed 2026
 mv "$tmp" "$out"
 trap - EXIT
 end=$(date +%s.%N)

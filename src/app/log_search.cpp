@@ -56,7 +56,7 @@ class Searcher {
 
   // Moves p forward to the start of a character.
   std::uint64_t Boundary(std::uint64_t p) const {
-    const std::string_view s = text_.utf8.view();
+    const std::string& s = text_.utf8;
     while (p < s.size() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) ++p;
     return std::min<std::uint64_t>(p, s.size());
   }
@@ -73,9 +73,11 @@ class Searcher {
   }
 
   bool WithinOneLine(const LogMatch& m) const {
-    if (text_.LineCount() == 0 || text_.LineStart(0) > m.begin) return false;
-    const std::size_t line = text_.LineOfOffset(m.begin);
-    return m.end <= text_.LineStart(line) + text_.LineLength(line);
+    const auto& starts = text_.line_starts;
+    auto it = std::upper_bound(starts.begin(), starts.end(), m.begin);
+    if (it == starts.begin()) return false;
+    const std::size_t line = static_cast<std::size_t>(it - starts.begin()) - 1;
+    return m.end <= starts[line] + text_.line_lengths[line];
   }
 
  private:

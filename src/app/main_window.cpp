@@ -364,9 +364,6 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
   request.hlhit = o.hlhit;
   request.hlhim = o.hlhim;
-  // The grids, the dossier index and the scan's marks take about as much
-  // again as the text of a big log.
-  request.memory_headroom = 1.0;
 
   // The panels show the file being read; they go back if it cannot be read.
   const QString old_path_text = path_panel_->value();
@@ -396,8 +393,6 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
                                Qs(result.message));
     } else if (result.status == LoadStatus::kReadError) {
       QMessageBox::critical(this, Qs(result.message_title), Qs(result.message));
-    } else if (result.status == LoadStatus::kTooLarge) {
-      QMessageBox::warning(this, Qs(result.message_title), Qs(result.message));
     }
     if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
     return false;

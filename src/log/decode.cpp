@@ -10,17 +10,323 @@
 #include <system_error>
 #include <thread>
 
-#include "log/decode_parts.h"
-#include "log/log_reader.h"
 #include "platform/memory_advice.h"
 #include "text/cp1251.h"
 
 namespace vigilog {
 namespace {
 
-using detail::MarkLength;
-using detail::StreamDecoder;
-using detail::Utf8Validator;
+constexpr std::size_t kBlock = std::size_t{4} << 20;
+
+std::size_t MarkLength(LogEncoding e) {
+  switch (e) {
+    case LogEncoding::kUtf8Bom:
+      return 3;
+    case LogEncoding::kUtf16Le:
+    case LogEncoding::kUtf16Be:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// A byte-wise UTF-8 validator, so that a sequence may straddle two blocks.
+class Utf8Validator {
+ public:
+  bool ok() const { return ok_; }
+  bool non_ascii() const { return non_ascii_; }
+  void Feed(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (ok_ && i < n) {
+      if (need_ == 0) {
+        // Plain ASCII runs, eight bytes at a time.
+        while (i + 8 <= n) {
+          std::uint64_t w;
+          std::memcpy(&w, p + i, 8);
+          if (w & 0x8080808080808080ull) break;
+          i += 8;
+        }
+        if (i >= n) break;
+      }
+      Step(p[i++]);
+    }
+  }
+  bool Finish() {
+    if (need_ != 0) ok_ = false;
+    return ok_;
+  }
+
+ private:
+  void Step(unsigned char c) {
+    if (need_ == 0) {
+      if (c < 0x80) return;
+      non_ascii_ = true;
+      lo_ = 0x80, hi_ = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF)
+        need_ = 1;
+      else if (c == 0xE0)
+        need_ = 2, lo_ = 0xA0;
+      else if (c >= 0xE1 && c <= 0xEF)
+        need_ = 2, hi_ = c == 0xED ? 0x9F : 0xBF;
+      else if (c == 0xF0)
+        need_ = 3, lo_ = 0x90;
+      else if (c >= 0xF1 && c <= 0xF3)
+        need_ = 3;
+      else if (c == 0xF4)
+        need_ = 3, hi_ = 0x8F;
+      else
+        ok_ = false;
+      return;
+    }
+    if (c < lo_ || c > hi_) {
+      ok_ = false;
+      return;
+    }
+    --need_;
+    lo_ = 0x80, hi_ = 0xBF;
+  }
+  bool ok_ = true;
+  bool non_ascii_ = false;
+  int need_ = 0;
+  unsigned char lo_ = 0x80, hi_ = 0xBF;
+};
+
+// UTF-8 form of each Windows-1251 byte: length in the low byte, then up to
+// three bytes, so that a character is one 4-byte store.
+struct Cp1251Table {
+  std::uint32_t code[256];
+  Cp1251Table() {
+    for (int b = 0; b < 256; ++b) {
+      const std::string u = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < u.size(); ++i)
+        v |= std::uint32_t{static_cast<unsigned char>(u[i])} << (8 * i);
+      code[b] = v | (std::uint32_t{static_cast<std::uint8_t>(u.size())} << 24);
+    }
+  }
+};
+
+const Cp1251Table& Cp1251Codes() {
+  static const Cp1251Table table;
+  return table;
+}
+
+// Bytes of Windows-1251 whose character takes three bytes in UTF-8 (all
+// other high bytes take two).
+bool Cp1251TakesThree(unsigned char c) {
+  return (Cp1251Codes().code[c] >> 24) == 3;
+}
+
+// Decodes Windows-1251 into [out, out_end) and returns how many input bytes
+// were decoded; it stops early only when the room runs out.
+std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
+                             char* out_end) {
+  const Cp1251Table& t = Cp1251Codes();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && out_end - out >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(out, &w, 8);
+        out += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const std::uint32_t c = t.code[in[i]];
+    const std::size_t len = c >> 24;
+    if (static_cast<std::size_t>(out_end - out) < len) break;
+    if (out_end - out >= 4) {
+      std::memcpy(out, &c, 4);  // little-endian: the bytes come first
+    } else {
+      for (std::size_t k = 0; k < len; ++k)
+        out[k] = static_cast<char>(c >> (8 * k));
+    }
+    out += len;
+    ++i;
+  }
+  return i;
+}
+
+// Decodes blocks of one encoding; keeps the bytes of a character cut by the
+// end of a block for the next one.
+class StreamDecoder {
+ public:
+  explicit StreamDecoder(LogEncoding e) : encoding_(e) {}
+
+  void Feed(std::string_view in, std::string& out) {
+    switch (encoding_) {
+      case LogEncoding::kCp1251:
+        AppendCp1251AsUtf8(in, out);
+        return;
+      case LogEncoding::kUtf8:
+        out.append(in);
+        return;
+      case LogEncoding::kUtf8Bom:
+        FeedUtf8(in, out, false);
+        return;
+      case LogEncoding::kUtf16Le:
+      case LogEncoding::kUtf16Be:
+        FeedUtf16(in, out);
+        return;
+    }
+  }
+
+  void Finish(std::string& out) {
+    if (encoding_ == LogEncoding::kUtf8Bom) {
+      FeedUtf8({}, out, true);
+    } else if (encoding_ == LogEncoding::kUtf16Le ||
+               encoding_ == LogEncoding::kUtf16Be) {
+      if (high_surrogate_) AppendUtf8(0xFFFD, out);
+      if (!carry_.empty()) AppendUtf8(0xFFFD, out);  // an odd last byte
+      high_surrogate_ = 0;
+      carry_.clear();
+    }
+  }
+
+ private:
+  // Valid sequences are copied; every other byte becomes U+FFFD. A sequence
+  // cut by the end of a block waits in `carry_` for the next block.
+  void FeedUtf8(std::string_view in, std::string& out, bool last) {
+    std::string joined;
+    std::string_view s = in;
+    if (!carry_.empty()) {
+      joined = carry_;
+      joined.append(in);
+      s = joined;
+      carry_.clear();
+    }
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) {
+        const std::size_t start = i;
+        while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+        out.append(s.data() + start, i - start);
+        continue;
+      }
+      const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (i + len > s.size() && !last) {
+        carry_.assign(s.substr(i));
+        return;
+      }
+      if (i + len <= s.size() && IsValidUtf8(s.substr(i, len))) {
+        out.append(s.data() + i, len);
+        i += len;
+      } else {
+        AppendUtf8(0xFFFD, out);
+        ++i;
+      }
+    }
+  }
+
+  void FeedUtf16(std::string_view in, std::string& out) {
+    std::size_t i = 0;
+    auto unit = [&](unsigned char a, unsigned char b) -> char32_t {
+      return encoding_ == LogEncoding::kUtf16Le ? (char32_t(b) << 8 | a)
+                                                : (char32_t(a) << 8 | b);
+    };
+    if (!carry_.empty() && !in.empty()) {
+      Unit(unit(static_cast<unsigned char>(carry_[0]),
+                static_cast<unsigned char>(in[0])),
+           out);
+      carry_.clear();
+      i = 1;
+    }
+    for (; i + 1 < in.size(); i += 2) {
+      const char32_t u = unit(static_cast<unsigned char>(in[i]),
+                              static_cast<unsigned char>(in[i + 1]));
+      if (u < 0x80 && !high_surrogate_) {
+        out.push_back(static_cast<char>(u));
+      } else {
+        Unit(u, out);
+      }
+    }
+    if (i < in.size()) carry_.assign(1, in[i]);
+  }
+
+  void Unit(char32_t u, std::string& out) {
+    if (high_surrogate_) {
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (u - 0xDC00),
+                   out);
+        high_surrogate_ = 0;
+        return;
+      }
+      AppendUtf8(0xFFFD, out);
+      high_surrogate_ = 0;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      high_surrogate_ = u;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      AppendUtf8(0xFFFD, out);
+    } else {
+      AppendUtf8(u, out);
+    }
+  }
+
+  LogEncoding encoding_;
+  std::string carry_;
+  char32_t high_surrogate_ = 0;
+};
+
+std::string SystemErrorText(int err) {
+  return std::generic_category().message(err ? err : EIO);
+}
+
+// Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file into exactly
+// [out, out_end), reading with a stream of its own so that two halves can run
+// at once. False when the file no longer fits the first pass's count (it
+// changed meanwhile), cannot be read (`error` says why) or `stop` was set.
+bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
+                 std::uint64_t from, std::uint64_t to, char* out, char* out_end,
+                 std::string& error,
+                 const std::function<void(double)>& progress,
+                 const std::atomic<bool>* stop) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t pos = from;
+  int reports = 0;
+  while (pos < to) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
+    errno = 0;
+    in.read(block.get(), static_cast<std::streamsize>(want));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) {
+      error = SystemErrorText(errno);
+      return false;
+    }
+    if (got != want) return false;  // shorter than it was
+    std::size_t used;
+    if (encoding == LogEncoding::kUtf8) {
+      used =
+          std::min<std::size_t>(got, static_cast<std::size_t>(out_end - out));
+      std::memcpy(out, block.get(), used);
+      out += used;
+    } else {
+      used =
+          DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()),
+                           got, out, out_end);
+    }
+    if (used != got) return false;  // more text than counted
+    pos += got;
+    if (progress) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) /
+                                     static_cast<double>(to - from));
+      if (r > reports) progress((reports = r) / 100.0);
+    }
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+  }
+  return out == out_end;
+}
 
 }  // namespace
 
@@ -50,7 +356,7 @@ void IndexLines(LogText& text, std::size_t from) {
   const std::size_t n = text.utf8.size();
   std::size_t start = from;
   auto add = [&](std::size_t b, std::size_t e) {
-    AppendLineIndex(text.lines, text.max_line_length, b, e - b);
+    AppendLineIndex(text.line_starts, text.line_lengths, b, e - b);
   };
   std::size_t i = from;
   while (i < n) {
@@ -68,37 +374,176 @@ void IndexLines(LogText& text, std::size_t from) {
 
 LogText MakeLogText(std::string_view file_bytes) {
   LogText t;
-  t.utf8 = TextBuffer(DecodeLogBytes(file_bytes));
+  t.utf8 = DecodeLogBytes(file_bytes);
   IndexLines(t);
   return t;
 }
-
-namespace {
-
-// A sink that keeps nothing: the text alone is wanted.
-class NoLines : public ChunkSink {
- public:
-  bool Plan(const ChunkPlan&) override { return true; }
-  void Chunk(int, std::size_t, const char*, std::uint64_t,
-             std::uint64_t) override {}
-};
-
-}  // namespace
 
 bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress,
                  const std::atomic<bool>* stop) {
-  TextBuffer text;
-  NoLines sink;
-  ReadOptions options;
-  options.threads = static_cast<int>(
-      std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
-  options.progress = progress;
-  options.stop = stop;
-  if (ReadLogText(path, text, sink, options, error) != ReadOutcome::kOk)
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = SystemErrorText(EISDIR);
     return false;
-  utf8.assign(text.view());
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno ? errno : ENOENT);
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const auto end_pos = in.tellg();
+  in.seekg(0, std::ios::beg);
+  const std::uint64_t size =
+      end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0;
+
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  auto read_block = [&](std::size_t& got) -> bool {
+    errno = 0;
+    in.read(block.get(), kBlock);
+    got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) {
+      error = SystemErrorText(errno);
+      return false;
+    }
+    return true;
+  };
+  auto report = [&](double f) {
+    if (progress) progress(f);
+  };
+  auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
+
+  // Pass 1: the encoding and the exact size of the decoded text, so that the
+  // second pass decodes into a buffer that never has to grow.
+  std::string head;
+  Utf8Validator validator;
+  std::uint64_t high = 0, three = 0, total = 0;
+  // Where the second half of a big file starts (a block boundary), and how
+  // much Windows-1251 text came before it: its place in the decoded buffer.
+  const std::uint64_t mid =
+      size >= (std::uint64_t{64} << 20) ? size / 2 / kBlock * kBlock : 0;
+  std::uint64_t high_before_mid = 0, three_before_mid = 0;
+  int reports = 0;
+  for (;;) {
+    if (total == mid) high_before_mid = high, three_before_mid = three;
+    std::size_t got = 0;
+    if (!read_block(got)) return false;
+    if (got == 0) break;
+    if (head.size() < 3)
+      head.append(block.get(), std::min<std::size_t>(got, 3 - head.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(block.get());
+    validator.Feed(p, got);
+    std::size_t i = 0;
+    for (; i + 8 <= got; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t h = w & 0x8080808080808080ull;
+      if (h == 0) continue;
+      high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
+      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+      const std::uint64_t x =
+          (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
+      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
+        continue;
+      for (std::size_t k = 0; k < 8; ++k) three += Cp1251TakesThree(p[i + k]);
+    }
+    for (; i < got; ++i) {
+      if (p[i] >= 0x80) {
+        ++high;
+        three += Cp1251TakesThree(p[i]);
+      }
+    }
+    total += got;
+    if (size > 0) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(total) /
+                                     static_cast<double>(size));
+      if (r > reports) report(0.5 * (reports = r) / 100.0);
+    }
+    if (stopped()) return false;
+    if (in.eof()) break;
+  }
+  LogEncoding encoding = DetectEncoding(head);
+  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+    encoding = validator.Finish() && validator.non_ascii()
+                   ? LogEncoding::kUtf8
+                   : LogEncoding::kCp1251;
+  }
+  std::uint64_t out_size = total;
+  if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
+  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
+    out_size = total / 2 * 3 + 3;
+  utf8.clear();
+  utf8.shrink_to_fit();
+  utf8.reserve(static_cast<std::size_t>(out_size));
+  AdviseHugePages(utf8.data(), utf8.capacity());
+  // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
+  // each half of the file decodes straight into its own part of the final
+  // buffer, on two threads.
+  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+    utf8.resize(static_cast<std::size_t>(out_size));
+    std::uint64_t out_mid = encoding == LogEncoding::kCp1251
+                                ? mid + high_before_mid + three_before_mid
+                                : mid;
+    const bool halves = mid > 0 && mid < total && out_mid <= out_size &&
+                        std::thread::hardware_concurrency() >= 2;
+    const std::uint64_t first_end = halves ? mid : total;
+    if (!halves) out_mid = out_size;
+    std::string error2;
+    bool second_ok = true;
+    std::thread helper;
+    char* const base = utf8.data();
+    if (halves) {
+      helper = std::thread([&] {
+        second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid,
+                                base + out_size, error2, {}, stop);
+      });
+    }
+    const bool first_ok = DecodeSlice(
+        path, encoding, 0, first_end, base, base + out_mid, error,
+        [&](double f) { report(0.5 + 0.5 * f); }, stop);
+    if (helper.joinable()) helper.join();
+    if (first_ok && second_ok) return true;
+    if (stopped()) return false;
+    if (error.empty()) error = error2;
+    if (!error.empty()) return false;
+    // The file changed since it was counted: read it once more, growing as
+    // needed.
+    utf8.clear();
+  }
+
+  // Pass 2 of the other encodings (and of a file that changed): decode block
+  // by block, appending to the final buffer.
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  StreamDecoder decoder(encoding);
+  std::size_t skip = MarkLength(encoding);
+  std::uint64_t done = 0;
+  reports = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (!read_block(got)) return false;
+    if (got == 0) break;
+    std::string_view chunk(block.get(), got);
+    const std::size_t s = std::min(skip, chunk.size());
+    chunk.remove_prefix(s);
+    skip -= s;
+    decoder.Feed(chunk, utf8);
+    done += got;
+    if (total > 0) {
+      const int r = static_cast<int>(100.0 * static_cast<double>(done) /
+                                     static_cast<double>(total));
+      if (r > reports) report(0.5 + 0.5 * (reports = r) / 100.0);
+    }
+    if (stopped()) return false;
+    if (in.eof()) break;
+  }
+  decoder.Finish(utf8);
+  if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
+    utf8.shrink_to_fit();
   return true;
 }
 

@@ -27,6 +27,23 @@ LogEncoding DetectEncoding(std::string_view bytes);
 // U+FFFD, so the result is always valid UTF-8.
 std::string DecodeLogBytes(std::string_view bytes);
 
+// Appends one line, at byte `start` and `length` bytes long, to a line index.
+// The index keeps 32-bit lengths: a longer line is indexed in pieces. Inline:
+// the loading pass calls it once per line.
+inline void AppendLineIndex(std::vector<std::uint64_t>& starts,
+                            std::vector<std::uint32_t>& lengths,
+                            std::uint64_t start, std::size_t length) {
+  constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  while (length > kMax) {
+    starts.push_back(start);
+    lengths.push_back(static_cast<std::uint32_t>(kMax));
+    start += kMax;
+    length -= kMax;
+  }
+  starts.push_back(start);
+  lengths.push_back(static_cast<std::uint32_t>(length));
+}
+
 // Appends the line index of `text.utf8` from byte `from` on. A terminator
 // ends a line; text after the last terminator is one more line.
 void IndexLines(LogText& text, std::size_t from = 0);
@@ -34,9 +51,9 @@ void IndexLines(LogText& text, std::size_t from = 0);
 // Decodes bytes of a whole file and indexes the lines.
 LogText MakeLogText(std::string_view file_bytes);
 
-// Reads and decodes a whole file into `utf8` (the reading pass without its
-// line classification). On failure returns false with the system's error
-// text in `error`. `progress` gets 0.0 to 1.0 of the reading.
+// Reads and decodes a file block by block straight into the final buffer.
+// On failure returns false with the system's error text in `error`.
+// `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed.
 bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress = {},

@@ -1,149 +1,180 @@
-// The loading pass: read, decode and classify the log in chunks of whole
-// lines on up to two threads (appended in file order), then settle the lists
-// and the edition.
+// The loading pass: read and decode, classify the lines on up to two threads
+// (two halves split at a line end, merged in order), then settle the lists and
+// the edition.
 #include "log/open_file_log.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 
-#include "log/classify_lines.h"
 #include "log/collation.h"
+#include "log/decode.h"
+#include "log/extractors.h"
 #include "log/grammar.h"
-#include "log/log_reader.h"
 #include "log/name_set.h"
+#include "log/token_scan.h"
 #include "platform/file_stamp.h"
 #include "platform/memory_advice.h"
-#include "platform/memory_info.h"
 #include "platform/paths.h"
 
 namespace vigilog {
 namespace {
 
-// Gathers the chunks of the reading pass: each is classified on the thread
-// that decoded it, then appended to the whole in file order as soon as every
-// chunk before it is in, so that the batches never pile up.
-class LoadSink : public ChunkSink {
+// What one worker gathers from its range of lines, in file order.
+struct Partial {
+  std::vector<std::uint64_t> line_starts;
+  std::vector<std::uint32_t> line_lengths;
+  std::vector<std::string_view> kill, session, chat, ban, special;
+  std::vector<std::string_view>
+      names;  // distinct (byte for byte), first seen first
+  std::vector<std::pair<std::string_view, std::string_view>>
+      identities;                 // killer, hash
+  int kill_format = 0;            // of the last kill line; 0: none
+  std::optional<int> game_build;  // of the last build line
+  bool stopped = false;
+};
+
+class Worker {
  public:
-  LoadSink(int threads, double headroom, std::optional<std::uint64_t> available)
-      : threads_(std::max(threads, 1)),
-        headroom_(std::max(headroom, 0.0)),
-        available_(available) {}
+  Worker(const char* base, bool signed_log, Partial& out)
+      : base_(base), signed_(signed_log), out_(out) {}
 
-  bool Fits(std::uint64_t least_text_bytes) override {
-    return Admit(least_text_bytes, 0);
-  }
-
-  bool Plan(const ChunkPlan& plan) override {
-    if (!Admit(plan.text_bytes, plan.lf_count)) return false;
-    plan_ = plan;
-    batches_.clear();
-    batches_.resize(plan.chunks);
-    ready_.assign(plan.chunks, 0);
-    next_ = 0;
-    all_ = LineBatch();
-    seen_ = detail::SeenNames();
-    classifiers_.clear();
-    for (int t = 0; t < threads_; ++t)
-      classifiers_.emplace_back(plan.may_be_signed);
-    return true;
-  }
-
-  void Chunk(int thread, std::size_t index, const char* base,
-             std::uint64_t begin, std::uint64_t end) override {
-    LineBatch batch;
-    classifiers_[static_cast<std::size_t>(thread)].Classify(base, begin, end,
-                                                            batch);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (index == 0) ReserveLike(batch, end - begin);
-    batches_[index] = std::move(batch);
-    ready_[index] = 1;
-    while (next_ < batches_.size() && ready_[next_]) {
-      AppendBatch(all_, batches_[next_], seen_);
-      ++next_;
+  // Classifies the lines of [begin, end); `progress` (may be empty) gets the
+  // share done of this range.
+  void Run(const char* begin, const char* end, const LoadProgress& progress,
+           const std::atomic<bool>* stop) {
+    detail::TokenHits hits;
+    const std::size_t range = static_cast<std::size_t>(end - begin);
+    constexpr int kReports = 200;
+    const std::size_t step = std::max<std::size_t>(range / kReports, 1);
+    const char* next_report = begin + step;
+    const char* p = begin;
+    while (p < end) {
+      const char* line_end = detail::ScanLine(p, end, hits);
+      const std::string_view line(p, static_cast<std::size_t>(line_end - p));
+      AppendLineIndex(out_.line_starts, out_.line_lengths,
+                      static_cast<std::uint64_t>(p - base_), line.size());
+      if (hits.mask != 0) Handle(line, hits);
+      if (line_end < end) {
+        p = line_end +
+            ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n')
+                 ? 2
+                 : 1);
+      } else {
+        p = end;
+      }
+      if (p >= next_report) {
+        next_report = p + step;
+        if (stop && stop->load(std::memory_order_relaxed)) {
+          out_.stopped = true;
+          return;
+        }
+        if (progress)
+          progress(static_cast<double>(p - begin) / static_cast<double>(range));
+      }
     }
   }
 
-  LineBatch& all() { return all_; }
-  // Set when a check refused the log.
-  std::uint64_t needed() const { return needed_; }
-  std::uint64_t available() const { return *available_; }
-
  private:
-  bool Admit(std::uint64_t text_bytes, std::uint64_t lines) {
-    if (!available_) available_ = AvailableMemoryBytes();
-    if (!available_) return true;  // the system does not say: try
-    const std::uint64_t need =
-        LoadMemoryEstimate(text_bytes, lines) +
-        static_cast<std::uint64_t>(static_cast<double>(text_bytes) * headroom_);
-    if (need <= *available_) return true;
-    needed_ = need;
-    return false;
+  void AddName(std::string_view name) {
+    // An extractor that found nothing gives the empty text: no name.
+    if (name.empty()) return;
+    // Most kill lines repeat nicks already seen: a hash lookup keeps them away
+    // from the collation, which only sees each distinct text once.
+    if (seen_.Insert(name)) out_.names.push_back(name);
   }
 
-  template <typename T>
-  static void Reserve(std::vector<T>& v, double count) {
-    v.reserve(static_cast<std::size_t>(count) + 64);
-    // Big stores fill hundreds of megabytes of fresh memory.
-    if (v.capacity() * sizeof(T) >= (std::size_t{8} << 20))
-      AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+  void Handle(std::string_view line, const detail::TokenHits& hits) {
+    const LineClass c = detail::Decide(line, hits);
+    if (c.build) {
+      if (const auto build = ParseBuildLine(line)) out_.game_build = build;
+    }
+    if (c.connect) AddName(ExtractConnectNick(line));
+    if (c.hit_dialect != 0) {
+      out_.kill_format = c.hit_dialect;
+      out_.kill.push_back(c.hit_line);
+      AddName(ExtractKiller(c.hit_line, c.hit_dialect));
+    }
+    if (c.him_dialect != 0) {
+      out_.kill_format = c.him_dialect;
+      out_.kill.push_back(c.him_line);
+      const std::string_view killer = ExtractKiller(c.him_line, c.him_dialect);
+      AddName(killer);
+      AddName(ExtractVictim(c.him_line));
+      if (signed_) {
+        const std::string_view hash = HashToken(c.him_line);
+        if (!hash.empty()) out_.identities.emplace_back(killer, hash);
+      }
+    }
+    if (c.dst) {
+      out_.kill_format = 5;
+      out_.kill.push_back(c.dst_line);
+      AddName(ExtractKiller(c.dst_line, 5));
+      AddName(ExtractVictim(c.dst_line));
+    }
+    if (c.blocked) {
+      AddName(c.line);
+      out_.ban.push_back(c.line);
+    }
+    if (c.session) {
+      out_.session.push_back(c.line);
+      AddName(SessionNick(c.line));
+    }
+    if (c.chat) out_.chat.push_back(c.line);
+    if (c.banned) out_.ban.push_back(c.line);
+    if (c.special) out_.special.push_back(c.line);
   }
 
-  // Room for the whole log, judged from how its first chunk filled
-  // `sample`, so that no store has to grow (and copy itself) on the way.
-  void ReserveLike(const LineBatch& sample, std::uint64_t sample_bytes) {
-    const double scale =
-        sample_bytes == 0 ? 1.0
-                          : static_cast<double>(plan_.text_bytes) /
-                                static_cast<double>(sample_bytes);
-    const double lines = std::max(
-        static_cast<double>(plan_.lf_count) + 1,
-        static_cast<double>(sample.line_starts.size()) * scale * 1.05);
-    all_.lines.Reserve(static_cast<std::size_t>(lines) + 64);
-    const double k =
-        sample.line_starts.empty()
-            ? 0
-            : lines * 1.1 / static_cast<double>(sample.line_starts.size());
-    Reserve(all_.kill, static_cast<double>(sample.kill.size()) * k);
-    Reserve(all_.session, static_cast<double>(sample.session.size()) * k);
-    Reserve(all_.chat, static_cast<double>(sample.chat.size()) * k);
-    Reserve(all_.ban, static_cast<double>(sample.ban.size()) * k);
-    Reserve(all_.special, static_cast<double>(sample.special.size()) * k);
-  }
-
-  int threads_;
-  double headroom_;
-  std::optional<std::uint64_t> available_;
-  std::uint64_t needed_ = 0;
-  ChunkPlan plan_;
-  std::vector<LineClassifier> classifiers_;
-  std::mutex mutex_;
-  std::vector<LineBatch> batches_;
-  std::vector<char> ready_;
-  std::size_t next_ = 0;
-  LineBatch all_;
+  const char* base_;
+  bool signed_;
+  Partial& out_;
   detail::SeenNames seen_;
 };
 
-std::string Megabytes(std::uint64_t bytes) {
-  return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20);
+template <typename T>
+void Reserve(std::vector<T>& v, double count) {
+  v.reserve(static_cast<std::size_t>(count) + 64);
+  // Big stores fill hundreds of megabytes of fresh memory.
+  if (v.capacity() * sizeof(T) >= (std::size_t{8} << 20))
+    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
-LoadResult TooLarge(std::uint64_t needed, std::uint64_t available) {
-  LoadResult r;
-  r.status = LoadStatus::kTooLarge;
-  r.message_title = "Сообщение";
-  r.message = "Лог слишком велик для памяти этого компьютера: для него нужно около " +
-              Megabytes(needed) + " МБ, а свободно " + Megabytes(available) +
-              " МБ.\rЛог не загружен. Закройте другие программы или "
-              "разделите лог на части.";
-  return r;
+// Room for a share of the whole log, judged from how its first lines filled
+// `sample`, so that no store has to grow (and copy itself) on the way.
+void ReserveLike(Partial& p, const Partial& sample, double scale) {
+  const double k = scale * 1.15;
+  Reserve(p.line_starts, static_cast<double>(sample.line_starts.size()) * k);
+  Reserve(p.line_lengths, static_cast<double>(sample.line_lengths.size()) * k);
+  Reserve(p.kill, static_cast<double>(sample.kill.size()) * k);
+  Reserve(p.session, static_cast<double>(sample.session.size()) * k);
+  Reserve(p.chat, static_cast<double>(sample.chat.size()) * k);
+  Reserve(p.ban, static_cast<double>(sample.ban.size()) * k);
+  Reserve(p.special, static_cast<double>(sample.special.size()) * k);
+}
+
+template <typename T>
+void AppendTo(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to.swap(from);
+  } else {
+    to.insert(to.end(), from.begin(), from.end());
+  }
+  std::vector<T>().swap(from);
+}
+
+// Where the second half starts: after the first line end at or past the middle.
+std::size_t SplitPoint(std::string_view text) {
+  std::size_t i = text.size() / 2;
+  while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  if (i >= text.size()) return text.size();
+  if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    return i + 2;
+  return i + 1;
 }
 
 LoadResult ReadError(std::string message) {
@@ -154,14 +185,6 @@ LoadResult ReadError(std::string message) {
 }
 
 }  // namespace
-
-std::uint64_t LoadMemoryEstimate(std::uint64_t text_bytes,
-                                  std::uint64_t lines) {
-  // The text and the stores: about 0.7 stored views of 16 bytes a line
-  // (kill lines are a third of a log, session and chat lines a third more),
-  // the sparse index next to nothing; plus the pass's own working room.
-  return text_bytes + lines * 12 + (std::uint64_t{64} << 20);
-}
 
 std::string EditionText(int game_build, bool by_hand) {
   const char* name = nullptr;
@@ -212,47 +235,102 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     // no longer matches, so a later check of the file by name cannot vouch
     // for text that was never loaded.
     const FileStamp stamp = StampFile(request.path);
-    const int threads =
-        request.threads > 0
-            ? request.threads
-            : static_cast<int>(std::min(
-                  2u, std::max(1u, std::thread::hardware_concurrency())));
-    LoadSink sink(threads, request.memory_headroom, request.available_memory);
-    ReadOptions options;
-    options.threads = threads;
-    options.progress = request.progress;
-    options.stop = request.stop;
-    switch (ReadLogText(request.path, text->utf8, sink, options, error)) {
-      case ReadOutcome::kOk:
-        break;
-      case ReadOutcome::kStopped: {
+    // Reading takes about a third of the pass, classifying the rest.
+    if (!ReadLogFile(
+            request.path, text->utf8, error, [&](double f) { report(f / 3); },
+            request.stop)) {
+      if (request.stop && request.stop->load()) {
         LoadResult r;
         r.status = LoadStatus::kStopped;
         return r;
       }
-      case ReadOutcome::kRefused:
-        return TooLarge(sink.needed(), sink.available());
-      case ReadOutcome::kError:
-        return ReadError(error);
+      return ReadError(error);
     }
-    LineBatch& all = sink.all();
-    text->lines = std::move(all.lines);
-    text->max_line_length = all.max_line_length;
 
-    const std::string_view whole = text->utf8.view();
+    const std::string_view all(text->utf8);
     const std::string_view line1 =
-        whole.substr(0, std::min(whole.find_first_of("\r\n"), whole.size()));
-    const bool signed_log = !whole.empty() && IsSignedLogHeader(line1);
+        all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
+    const bool signed_log = !all.empty() && IsSignedLogHeader(line1);
 
+    // Two halves on two threads when there is enough to share.
+    int threads =
+        request.threads > 0
+            ? request.threads
+            : static_cast<int>(std::min(
+                  2u, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t split =
+        threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all)
+                                                             : all.size();
+    Partial first, second;
+    {
+      // A look at the first lines sizes the stores for the whole log.
+      constexpr std::size_t kSample = std::size_t{4} << 20;
+      if (all.size() > kSample) {
+        std::size_t end = kSample;
+        while (end < all.size() && all[end] != '\n' && all[end] != '\r') ++end;
+        Partial sample;
+        Worker(all.data(), signed_log, sample)
+            .Run(all.data(), all.data() + end, {}, nullptr);
+        const double whole =
+            static_cast<double>(all.size()) / static_cast<double>(end);
+        ReserveLike(first, sample,
+                    whole);  // the first half takes the second in, too
+        ReserveLike(second, sample,
+                    whole * static_cast<double>(all.size() - split) /
+                        static_cast<double>(all.size()));
+      }
+    }
+    Worker w1(all.data(), signed_log, first);
+    Worker w2(all.data(), signed_log, second);
+    std::exception_ptr second_error;
+    std::thread helper;
+    if (split < all.size()) {
+      helper = std::thread([&] {
+        try {
+          w2.Run(all.data() + split, all.data() + all.size(), {}, request.stop);
+        } catch (...) {
+          second_error = std::current_exception();
+        }
+      });
+    }
+    try {
+      w1.Run(
+          all.data(), all.data() + split,
+          [&](double f) { report(1.0 / 3 + f * 2 / 3); }, request.stop);
+    } catch (...) {
+      if (helper.joinable()) helper.join();
+      throw;
+    }
+    if (helper.joinable()) helper.join();
+    if (second_error) std::rethrow_exception(second_error);
+    if (first.stopped || second.stopped) {
+      LoadResult r;
+      r.status = LoadStatus::kStopped;
+      return r;
+    }
+
+    // Merge the halves in file order.
+    AppendTo(first.line_starts, second.line_starts);
+    AppendTo(first.line_lengths, second.line_lengths);
+    text->line_starts = std::move(first.line_starts);
+    text->line_lengths = std::move(first.line_lengths);
     ParsedLog& log = result.log;
     log.current_log_path = PathToUtf8(request.path);
     log.file_stamp = stamp;
-    log.kill_lines = std::move(all.kill);
-    log.chat_lines = std::move(all.chat);
-    log.ban_lines = std::move(all.ban);
-    log.special_kill_lines = std::move(all.special);
-    log.kill_format = all.kill_format ? all.kill_format : request.kill_format;
-    const std::optional<int> build_line = all.game_build;
+    AppendTo(first.kill, second.kill);
+    AppendTo(first.chat, second.chat);
+    AppendTo(first.ban, second.ban);
+    AppendTo(first.special, second.special);
+    AppendTo(first.session, second.session);
+    log.kill_lines = std::move(first.kill);
+    log.chat_lines = std::move(first.chat);
+    log.ban_lines = std::move(first.ban);
+    log.special_kill_lines = std::move(first.special);
+    log.kill_format = second.kill_format  ? second.kill_format
+                      : first.kill_format ? first.kill_format
+                                          : request.kill_format;
+    const std::optional<int> build_line =
+        second.game_build ? second.game_build : first.game_build;
     log.game_build = build_line ? *build_line : request.game_build;
     log.signed_log = signed_log;
     if (signed_log)
@@ -262,12 +340,21 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     // PlayerNames: every distinct text once, in first-seen order, to the
     // collation.
     const Collator collator(request.collation_locale);
-    log.player_names = CollatedUnique(collator, std::move(all.names));
+    {
+      std::vector<std::string_view> names = std::move(first.names);
+      detail::SeenNames seen;
+      for (std::string_view n : names) seen.Insert(n);
+      for (std::string_view n : second.names) {
+        if (seen.Insert(n)) names.push_back(n);
+      }
+      log.player_names = CollatedUnique(collator, std::move(names));
+    }
 
     if (signed_log) {
+      AppendTo(first.identities, second.identities);
       std::vector<std::string> pool;
       std::unordered_set<std::string> seen;
-      for (const auto& [killer, hash] : all.identities) {
+      for (const auto& [killer, hash] : first.identities) {
         std::string line = MakeIdentityLine(killer, hash);
         if (seen.insert(line).second) pool.push_back(std::move(line));
       }
@@ -278,7 +365,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
       log.session_lines.assign(lines->begin(), lines->end());
       log.identity_lines = std::move(lines);
     } else {
-      log.session_lines = std::move(all.session);
+      log.session_lines = std::move(first.session);
     }
     log.buffer = std::move(text);
 

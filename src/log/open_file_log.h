@@ -58,30 +58,18 @@ struct LoadRequest {
   std::string collation_locale;
   // Threads for the line classification; 0 picks (at most two).
   int threads = 0;
-  // Memory the caller needs beside the store for what it builds from the
-  // log (the desktop program's tables), as a share of the decoded text.
-  double memory_headroom = 0.1;
-  // Memory the system can give; nullopt asks the system.
-  std::optional<std::uint64_t> available_memory;
 };
-
-// What a log of `text_bytes` decoded bytes and about `lines` lines needs in
-// memory to load, without the caller's headroom.
-std::uint64_t LoadMemoryEstimate(std::uint64_t text_bytes, std::uint64_t lines);
 
 enum class LoadStatus {
   kOk,
   kWrongExtension,  // message box "Неверный файл" with `message`
   kReadError,       // `message` is the system's error text
   kStopped,         // `stop` was set
-  // The log would not fit in the memory available: "Сообщение" with
-  // `message`, and nothing was loaded.
-  kTooLarge,
 };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
-  std::string message_title;  // "Неверный файл" (kWrongExtension), "Сообщение" (kTooLarge)
+  std::string message_title;  // "Неверный файл" for kWrongExtension
   std::string message;  // exact text of the message (CR between sentences)
 
   // Everything below is filled only for kOk.

@@ -10,13 +10,23 @@
 #include <string_view>
 #include <vector>
 
-#include "log/log_text.h"
 #include "platform/file_stamp.h"
 
 namespace vigilog {
 
 inline constexpr std::string_view kAllPlayers = "---- ВСЕ ИГРОКИ ----";
 inline constexpr std::string_view kUnknownController = "Неизвестный контролер";
+
+// The decoded text of a log, shared by the store and every job that reads it.
+struct LogText {
+  std::string utf8;                      // the whole log as UTF-8
+  std::vector<std::uint64_t> line_starts;  // offset of every line in `utf8`
+  std::vector<std::uint32_t> line_lengths;  // length of every line, without its end
+  std::size_t LineCount() const { return line_starts.size(); }
+  std::string_view Line(std::size_t i) const {
+    return std::string_view(utf8).substr(line_starts[i], line_lengths[i]);
+  }
+};
 
 struct ParsedLog {
   std::string current_log_path;

@@ -51,11 +51,11 @@ void LogSearchTest::Finds() {
   QFETCH(qint64, from);
   QFETCH(qint64, begin);
   auto text = MakeLogText({"Raven killed Wolf", "raven Чат: привет", "Ravenous ПРИВЕТ"});
-  QCOMPARE(text->utf8.view().find("raven"), 19u);
-  QCOMPARE(text->utf8.view().find("привет"), 33u);
-  QCOMPARE(text->utf8.view().find("Ravenous"), 47u);
-  QCOMPARE(text->utf8.view().find("ПРИВЕТ"), 56u);
-  QCOMPARE(text->utf8.view().find("Чат"), 25u);
+  QCOMPARE(text->utf8.find("raven"), 19u);
+  QCOMPARE(text->utf8.find("привет"), 33u);
+  QCOMPARE(text->utf8.find("Ravenous"), 47u);
+  QCOMPARE(text->utf8.find("ПРИВЕТ"), 56u);
+  QCOMPARE(text->utf8.find("Чат"), 25u);
   std::atomic<bool> stop{false};
   LogSearchOptions options{match_case, whole_word, forward};
   const std::string n = needle.toStdString();
@@ -65,7 +65,7 @@ void LogSearchTest::Finds() {
   } else {
     QVERIFY(m.has_value());
     QCOMPARE(static_cast<qint64>(m->begin), begin);
-    QCOMPARE(text->utf8.view().substr(m->begin, m->end - m->begin).size(), n.size());
+    QCOMPARE(text->utf8.substr(m->begin, m->end - m->begin).size(), n.size());
   }
 }
 

@@ -169,7 +169,7 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
   EXPECT_FALSE(r.start_verification);
   EXPECT_EQ(log.current_log_path, req.path.string());
   // Stored lines are views into the one buffer, not copies.
-  const std::string_view buf = log.buffer->utf8.view();
+  const std::string& buf = log.buffer->utf8;
   for (std::string_view v : log.kill_lines) {
     EXPECT_GE(v.data(), buf.data());
     EXPECT_LE(v.data() + v.size(), buf.data() + buf.size());
@@ -418,8 +418,8 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   const LoadResult a = OpenFileLog(one), b = OpenFileLog(two);
   ASSERT_EQ(a.status, LoadStatus::kOk);
   ASSERT_EQ(b.status, LoadStatus::kOk);
-  EXPECT_TRUE(a.log.buffer->lines == b.log.buffer->lines);
-  EXPECT_EQ(a.log.buffer->max_line_length, b.log.buffer->max_line_length);
+  EXPECT_EQ(a.log.buffer->line_starts, b.log.buffer->line_starts);
+  EXPECT_EQ(a.log.buffer->line_lengths, b.log.buffer->line_lengths);
   EXPECT_EQ(S(a.log.kill_lines), S(b.log.kill_lines));
   EXPECT_EQ(S(a.log.session_lines), S(b.log.session_lines));
   EXPECT_EQ(S(a.log.chat_lines), S(b.log.chat_lines));

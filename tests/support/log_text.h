@@ -1,13 +1,12 @@
 // A LogText of hand-written lines, laid out as the loading pass lays out a
 // decoded log: one UTF-8 buffer of the lines joined by CR LF, with the start
-// of every line.
+// and the length of every line.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
 #include <memory>
 #include <ranges>
-#include <string>
 #include <string_view>
 
 #include "log/parsed_log.h"
@@ -20,14 +19,13 @@ template <std::ranges::input_range Lines>
   requires std::convertible_to<std::ranges::range_reference_t<Lines>, std::string_view>
 std::shared_ptr<LogText> LogTextFromLines(Lines&& lines, bool eol_after_last = true) {
   auto text = std::make_shared<LogText>();
-  std::string all;
   for (std::string_view line : lines) {
-    if (!text->lines.empty()) all += "\r\n";
-    AppendLineIndex(text->lines, text->max_line_length, all.size(), line.size());
-    all += line;
+    if (!text->line_starts.empty()) text->utf8 += "\r\n";
+    text->line_starts.push_back(text->utf8.size());
+    text->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
+    text->utf8 += line;
   }
-  if (eol_after_last && !text->lines.empty()) all += "\r\n";
-  text->utf8 = TextBuffer(std::move(all));
+  if (eol_after_last && !text->line_starts.empty()) text->utf8 += "\r\n";
   return text;
 }
 
