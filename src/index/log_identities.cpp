@@ -29,14 +29,13 @@ struct TripleHash {
 // Line number (from 1) of a view into the log's own text; 0 for a view
 // elsewhere.
 std::uint64_t LineNumberOf(const LogText* text, std::string_view line) {
-  if (!text) return 0;
-  const std::string_view all = text->utf8.view();
-  if (all.empty()) return 0;
-  if (line.data() < all.data() || line.data() >= all.data() + all.size()) {
-    return 0;
-  }
-  const auto offset = static_cast<std::uint64_t>(line.data() - all.data());
-  return static_cast<std::uint64_t>(text->LineOfOffset(offset)) + 1;
+  if (!text || text->utf8.empty()) return 0;
+  const char* base = text->utf8.data();
+  if (line.data() < base || line.data() >= base + text->utf8.size()) return 0;
+  const auto offset = static_cast<std::uint64_t>(line.data() - base);
+  const auto& starts = text->line_starts;
+  auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+  return static_cast<std::uint64_t>(it - starts.begin());
 }
 
 }  // namespace
