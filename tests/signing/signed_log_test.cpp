@@ -667,7 +667,11 @@ TEST_F(FileSafety, TheHeaderCheckReadsOnlyTheStartOfLine1) {
   for (const bool with_trailer : {false, true}) {
     const std::filesystem::path p = dir_ / "huge.log";
     WriteBytes(p, "x");
-    std::filesystem::resize_file(p, huge);
+    // Linux makes this a sparse file on any free space; Wine refuses a file
+    // longer than the free space of its disk.
+    std::error_code ec;
+    std::filesystem::resize_file(p, huge, ec);
+    if (ec) GTEST_SKIP() << "no room for a sparse 64 GiB file: " << ec.message();
     if (with_trailer) {
       std::ofstream out(p, std::ios::binary | std::ios::app);
       out << final_line;
