@@ -274,7 +274,13 @@ run_tests() {
   skip=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$here/tests/windows_skips.txt" | grep -v '^$' | paste -sd'|')
   cd "$build"
   local rc=0
-  ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900 ${skip:+-E "$skip"} || rc=$?
+  # Wine now and then fails to start a test process (the test "fails" at once
+  # with no output at all). Tests that failed are run once more, one at a time,
+  # and said so; a test that fails again fails the run.
+  if ! ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900 ${skip:+-E "$skip"}; then
+    echo "== Running once more, under Wine, the tests that failed above"
+    ctest --rerun-failed --output-on-failure --timeout 900 || rc=$?
+  fi
   wineserver -k >/dev/null 2>&1 || true
   return $rc
 }
