@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "output/file_name.h"
+#include "platform/local_time.h"
 
 namespace vigilog {
 
@@ -23,13 +24,7 @@ std::string_view ReportExtension(ReportType type) {
 }
 
 ReportClock ReportClockNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
+  const std::tm tm = LocalTime(std::time(nullptr));
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
           tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
