@@ -41,7 +41,9 @@ tsan_tests=(log_test test_shots test_signing tables_test platform_test)
 if [ "$mode" = asan ]; then
   cmake --build "$build" --parallel "$jobs"
 else
-  cmake --build "$build" --parallel "$jobs" --target "${tsan_tests[@]}"
+  # The signing tests run vigilog-cli and genlog end to end; without them
+  # those cases skip.
+  cmake --build "$build" --parallel "$jobs" --target "${tsan_tests[@]}" vigilog-cli genlog
 fi
 
 rm -rf "$reports"
