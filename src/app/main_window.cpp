@@ -54,6 +54,10 @@ namespace {
 constexpr int kMinOuterWidth = 750;
 constexpr int kMinOuterHeight = 540;
 constexpr int kProgressRange = 1000;
+// Memory beside the store, as a share of it, that the program needs for a
+// loaded log: measured peak resident memory of the program on 1 GiB logs,
+// with the scan and the dossier index run, against that of the CLI.
+constexpr double kDesktopMemoryHeadroom = 1.0;
 
 std::filesystem::path FsPath(const QString& path) {
   return std::filesystem::path(path.toStdU16String());
@@ -364,6 +368,9 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
   request.hlhit = o.hlhit;
   request.hlhim = o.hlhim;
+  // The grids, the dossier index, the log view and the scan's marks take
+  // about as much again as the store of a big log.
+  request.memory_headroom = kDesktopMemoryHeadroom;
 
   // The panels show the file being read; they go back if it cannot be read.
   const QString old_path_text = path_panel_->value();
@@ -393,6 +400,8 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
                                Qs(result.message));
     } else if (result.status == LoadStatus::kReadError) {
       QMessageBox::critical(this, Qs(result.message_title), Qs(result.message));
+    } else if (result.status == LoadStatus::kTooLarge) {
+      QMessageBox::warning(this, Qs(result.message_title), Qs(result.message));
     }
     if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
     return false;

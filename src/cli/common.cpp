@@ -77,6 +77,7 @@ std::optional<LoadResult> LoadLog(const std::string& path,
       return std::nullopt;
     case LoadStatus::kReadError:
     case LoadStatus::kStopped:
+    case LoadStatus::kTooLarge:
       PrintError(path + ": " + result.message);
       return std::nullopt;
   }

@@ -16,10 +16,12 @@
 #include "log/decode.h"
 #include "log/extractors.h"
 #include "log/grammar.h"
+#include "log/load_memory.h"
 #include "log/name_set.h"
 #include "log/token_scan.h"
 #include "platform/file_stamp.h"
 #include "platform/memory_advice.h"
+#include "platform/memory_info.h"
 #include "platform/paths.h"
 
 namespace vigilog {
@@ -177,6 +179,27 @@ std::size_t SplitPoint(std::string_view text) {
   return i + 1;
 }
 
+// nullopt when the log fits in memory (or the system does not say how much
+// it has), else the refusal.
+std::optional<LoadResult> RefuseTooLarge(const LoadRequest& request) {
+  const std::optional<FileHead> head = ReadFileHead(request.path);
+  if (!head) return std::nullopt;  // the pass says why it cannot be read
+  const std::optional<std::uint64_t> available =
+      request.available_memory ? request.available_memory
+                               : AvailableMemoryBytes();
+  if (!available) return std::nullopt;
+  const LoadMemoryEstimate estimate =
+      EstimateLoadMemory(head->size, head->head);
+  if (FitsInMemory(estimate, request.memory_headroom, *available))
+    return std::nullopt;
+  LoadResult r;
+  r.status = LoadStatus::kTooLarge;
+  r.message_title = "Сообщение";
+  r.message = TooLargeMessage(NeededMemory(estimate, request.memory_headroom),
+                              *available);
+  return r;
+}
+
 LoadResult ReadError(std::string message) {
   LoadResult r;
   r.status = LoadStatus::kReadError;
@@ -229,6 +252,9 @@ LoadResult OpenFileLog(const LoadRequest& request) {
   };
   LoadResult result;
   try {
+    // Refused before anything is read, instead of the system ending the
+    // program half way through a log larger than its memory.
+    if (auto refused = RefuseTooLarge(request)) return std::move(*refused);
     auto text = std::make_shared<LogText>();
     std::string error;
     // Taken before the read: a file replaced or rewritten while it is read

@@ -58,6 +58,11 @@ struct LoadRequest {
   std::string collation_locale;
   // Threads for the line classification; 0 picks (at most two).
   int threads = 0;
+  // Memory the caller needs beside the store for what it builds from the
+  // log (the desktop program's tables and scan), as a share of the store.
+  double memory_headroom = 0.1;
+  // Memory the system can give; nullopt asks the system (tests inject it).
+  std::optional<std::uint64_t> available_memory;
 };
 
 enum class LoadStatus {
@@ -65,11 +70,14 @@ enum class LoadStatus {
   kWrongExtension,  // message box "Неверный файл" with `message`
   kReadError,       // `message` is the system's error text
   kStopped,         // `stop` was set
+  // The log would not fit in the memory available: "Сообщение" with
+  // `message`, nothing read.
+  kTooLarge,
 };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
-  std::string message_title;  // "Неверный файл" for kWrongExtension
+  std::string message_title;  // "Неверный файл" (kWrongExtension), "Сообщение" (kTooLarge)
   std::string message;  // exact text of the message (CR between sentences)
 
   // Everything below is filled only for kOk.
