@@ -335,7 +335,7 @@ void ShotsPage::StartScan() {
 void ShotsPage::OnScanBatch(const ScanBatch& batch) {
   if (batch.generation != state_.generation) return;
   auto& marks = state_.log.suspect_marks;
-  marks.insert(marks.end(), batch.marks.begin(), batch.marks.end());
+  marks.Append(batch.marks);
   scan_progress_->setValue(static_cast<int>(batch.examined > 0 ? batch.examined - 1 : 0));
 }
 

@@ -129,6 +129,10 @@ std::string TextValue(std::string_view utf8) {
   return out;
 }
 
+void AppendTextValue(std::string_view utf8, std::string& out) {
+  AppendEscaped(utf8, out);
+}
+
 void PrintError(std::string_view message) {
   std::string text = "vigilog-cli: ";
   // Messages keep their own line breaks; anything else a nick or a path

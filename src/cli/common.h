@@ -58,6 +58,8 @@ std::optional<LoadResult> LoadLog(const std::string& path,
 // or a log line can neither start lines of its own nor drive the terminal.
 // JSON output escapes them itself.
 std::string TextValue(std::string_view utf8);
+// The same, appended to `out`.
+void AppendTextValue(std::string_view utf8, std::string& out);
 
 // "vigilog-cli: " + message on standard error (CR as a line break, other
 // control characters as TextValue writes them).

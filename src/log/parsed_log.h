@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/mark_list.h"
 #include "platform/file_stamp.h"
 
 namespace vigilog {
@@ -39,7 +40,7 @@ struct ParsedLog {
   std::vector<std::string_view> chat_lines;
   std::vector<std::string_view> ban_lines;
   std::vector<std::string_view> special_kill_lines;
-  std::vector<std::string> suspect_marks;       // filled by the scan
+  MarkList suspect_marks;                      // filled by the scan
   std::vector<std::string_view> player_names;   // sorted in the user's collation
   int kill_format = 0;
   int game_build = 0;
