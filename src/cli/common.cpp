@@ -57,6 +57,10 @@ std::optional<LoadResult> LoadLog(const std::string& path,
                      options.defcop};
   request.hlhit = options.hlhit;
   request.hlhim = options.hlhim;
+  // What the commands build beside the store: the scan of a log whose every
+  // shot is marked peaks at about 1.5 times the loading pass (its marks and
+  // their output text).
+  request.memory_headroom = 0.5;
   if (common.edition) {
     // As if chosen in the dialog: it wins over the default edition, and the
     // settings the dialog would change are left alone (the result's

@@ -1,7 +1,8 @@
 // The memory estimate of a load. Its constants were measured: the peak
 // resident memory of `vigilog-cli --quiet info` on logs of several shapes
-// (Windows-1251 and UTF-8, many or few kill lines, chat in Cyrillic) against
-// their decoded size and their lines.
+// (Windows-1251, UTF-8 and UTF-16, a twentieth to four fifths kill lines)
+// against their decoded size and their lines; the estimate lies 1-10 % above
+// each.
 #include "log/load_memory.h"
 
 #include <algorithm>
@@ -31,13 +32,14 @@ constexpr std::uint64_t kFixedBytes = std::uint64_t{64} << 20;
 LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
                                       std::string_view head) {
   LoadMemoryEstimate e;
+  const bool utf16 =
+      head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
   if (head.size() < file_bytes) {
     // Whole lines only: a cut multi-byte character would read as another
     // encoding.
     std::size_t cut = head.find_last_of("\r\n");
     if (cut != std::string_view::npos) {
-      // UTF-16 (by its mark) is cut after the whole unit of the line end.
-      const bool utf16 = head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+      // UTF-16 is cut after the whole unit of the line end.
       cut = utf16 ? (cut + 2) & ~std::size_t{1} : cut + 1;
       head = head.substr(0, std::min(cut, head.size()));
     }
@@ -55,6 +57,9 @@ LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
             static_cast<std::uint64_t>(static_cast<double>(e.lines) *
                                        kBytesPerLine) +
             kFixedBytes;
+  // UTF-16 is decoded into a buffer of its largest size and then copied into
+  // one of the size it took: the text twice at the peak.
+  if (utf16) e.bytes += e.text_bytes;
   return e;
 }
 
