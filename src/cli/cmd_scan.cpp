@@ -15,6 +15,8 @@
 namespace vigilog::cli {
 namespace {
 
+constexpr std::size_t kOutputBlock = std::size_t{1} << 20;
+
 int RunScan(const std::string& path, const CommonOptions& common) {
   const Options options = ReadCliOptions(common);
   const std::optional<LoadResult> loaded = LoadLog(path, common, options);
@@ -45,12 +47,19 @@ int RunScan(const std::string& path, const CommonOptions& common) {
         " выстрел(ов) не проверено: значение или предел в таблице не число");
   }
 
+  // Output goes out a block at a time: millions of marks make a text of
+  // hundreds of megabytes.
+  std::string out;
+  auto flush_if_full = [&out] {
+    if (out.size() < kOutputBlock) return;
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+  };
   if (!common.json) {
-    std::string out;
-    out.reserve(result.marks.text_bytes() + result.marks.size());
     for (const std::string_view mark : result.marks) {
       AppendTextValue(mark, out);
       out += '\n';
+      flush_if_full();
     }
     std::cout << out;
     return kExitOk;
@@ -80,8 +89,6 @@ int RunScan(const std::string& path, const CommonOptions& common) {
   // The document as PrintJson writes it, with the marks (millions on a
   // modded server) written straight into the text instead of into a JSON
   // value each first.
-  std::string out;
-  out.reserve(result.marks.text_bytes() + result.marks.size() * 8 + 64);
   out += "{\n  \"marks\": ";
   if (result.marks.empty()) {
     out += "[]";
@@ -93,6 +100,7 @@ int RunScan(const std::string& path, const CommonOptions& common) {
       first = false;
       out += "    ";
       AppendJsonString(mark, out);
+      flush_if_full();
     }
     out += "\n  ]";
   }

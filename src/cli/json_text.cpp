@@ -31,6 +31,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
   const std::size_t start = out.size();
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t run = 0;  // start of the bytes that go out as they are
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = p[i];
     if (c >= 0x80) {
@@ -42,10 +43,14 @@ void AppendJsonString(std::string_view text, std::string& out) {
                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
       }
-      out.append(text.data() + i, n);
       i += n;
       continue;
     }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(text.data() + run, i - run);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -55,16 +60,13 @@ void AppendJsonString(std::string_view text, std::string& out) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
     }
-    ++i;
+    run = ++i;
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 
