@@ -1,3 +1,5 @@
+// JSON strings with the escapes of nlohmann::json for well-formed UTF-8, and
+// the library itself for anything else.
 #include "cli/json_text.h"
 
 #include <nlohmann/json.hpp>

@@ -63,6 +63,15 @@ LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
   return e;
 }
 
+LoadMemoryEstimate MostLoadMemory(std::uint64_t file_bytes) {
+  LoadMemoryEstimate e;
+  e.text_bytes = file_bytes * 3;
+  e.lines = file_bytes;
+  // The text twice (UTF-16 at its peak) and every line in every store.
+  e.bytes = e.text_bytes * 2 + file_bytes * 32 + kFixedBytes;
+  return e;
+}
+
 std::optional<FileHead> ReadFileHead(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;

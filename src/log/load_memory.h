@@ -23,6 +23,10 @@ struct LoadMemoryEstimate {
 LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
                                       std::string_view head);
 
+// The most a file of `file_bytes` can take, whatever it holds (three bytes of
+// UTF-8 a byte, a line a byte): a file whose most fits needs no estimate.
+LoadMemoryEstimate MostLoadMemory(std::uint64_t file_bytes);
+
 // The head of a file as EstimateLoadMemory reads it, and the file's size;
 // nullopt when the file cannot be read (the pass then says why).
 struct FileHead {

@@ -182,12 +182,19 @@ std::size_t SplitPoint(std::string_view text) {
 // nullopt when the log fits in memory (or the system does not say how much
 // it has), else the refusal.
 std::optional<LoadResult> RefuseTooLarge(const LoadRequest& request) {
-  const std::optional<FileHead> head = ReadFileHead(request.path);
-  if (!head) return std::nullopt;  // the pass says why it cannot be read
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(request.path, ec);
+  if (ec) return std::nullopt;  // the pass says why it cannot be read
   const std::optional<std::uint64_t> available =
       request.available_memory ? request.available_memory
                                : AvailableMemoryBytes();
   if (!available) return std::nullopt;
+  // Most logs are far smaller than the memory: their heads are not read and
+  // decoded twice (an index run reads thousands of them).
+  if (FitsInMemory(MostLoadMemory(size), request.memory_headroom, *available))
+    return std::nullopt;
+  const std::optional<FileHead> head = ReadFileHead(request.path);
+  if (!head) return std::nullopt;
   const LoadMemoryEstimate estimate =
       EstimateLoadMemory(head->size, head->head);
   if (FitsInMemory(estimate, request.memory_headroom, *available))

@@ -67,6 +67,22 @@ TEST(EstimateLoadMemoryTest, ScalesTheDecodedHeadToTheFile) {
   EXPECT_GT(many.bytes, few.bytes);
 }
 
+// The bound that lets a short file through unread must hold for the worst
+// contents: three-byte letters, lines of one byte, UTF-16.
+TEST(EstimateLoadMemoryTest, NoContentsExceedTheMost) {
+  std::string utf16 = "\xFF\xFE";
+  for (int i = 0; i < 1000; ++i) utf16 += std::string("\n\0", 2);
+  const std::string heads[] = {
+      std::string(4096, '\x98'),  // Windows-1251 bytes of three UTF-8 bytes
+      std::string(4096, '\n'),    utf16, Repeat("a\r", 2048), "x"};
+  for (const std::string& head : heads) {
+    for (const std::uint64_t size : {std::uint64_t{1} << 20, std::uint64_t{1} << 36}) {
+      EXPECT_LE(EstimateLoadMemory(size, head).bytes, MostLoadMemory(size).bytes)
+          << head.substr(0, 4) << " " << size;
+    }
+  }
+}
+
 TEST(TooLargeMessageTest, GibibytesWithADecimalCommaMegabytesBelow) {
   EXPECT_EQ(TooLargeMessage((std::uint64_t{41} << 30) + (std::uint64_t{1} << 29),
                             std::uint64_t{700} << 20),
