@@ -139,23 +139,23 @@ TEST_F(CliInfoTest, RefusedAndUnreadableLogsExitWithOne) {
 }
 
 // A log larger than the memory is refused before it is read, with the
-// status of a refused log: a sparse file of 1 TiB, no disk used.
+// status of a refused log: a sparse file of twice the available memory, no
+// disk used (Wine wants the free space for it, so it is kept small).
 TEST_F(CliInfoTest, ALogLargerThanTheMemoryIsRefused) {
-  const std::uint64_t size = std::uint64_t{1} << 40;
   const std::optional<std::uint64_t> available =
       vigilog::AvailableMemoryBytes();
-  if (!available || *available >= size)
-    GTEST_SKIP() << "the system says nothing of its memory, or has 1 TiB";
+  if (!available) GTEST_SKIP() << "the system says nothing of its memory";
+  const std::uint64_t size = *available * 2;
   const fs::path huge = Write("huge.log", "");
   std::error_code ec;
   fs::resize_file(huge, size, ec);
-  if (ec) GTEST_SKIP() << "no room for a sparse 1 TiB file: " << ec.message();
+  if (ec) GTEST_SKIP() << "no room for a sparse file of " << size << " bytes: " << ec.message();
   for (const char* command : {"info", "scan"}) {
     const CliRun r = Cli({"--json", command, huge.string()});
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.out, "") << command;
     EXPECT_NE(r.err.find(": Лог слишком велик для памяти этого компьютера: "
-                         "для него нужно около 1"),
+                         "для него нужно около "),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(".\nЛог не загружен. Закройте другие программы или "
