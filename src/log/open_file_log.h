@@ -58,6 +58,9 @@ struct LoadRequest {
   std::string collation_locale;
   // Threads for the line classification; 0 picks (at most two).
   int threads = 0;
+  // Bytes of the file to read at most (a follower reads a growing log up to
+  // its last line end).
+  std::uint64_t read_limit = UINT64_MAX;
 };
 
 enum class LoadStatus {
