@@ -47,6 +47,7 @@ struct ScanResult {
   std::string error;
   std::vector<std::string>
       marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
+  std::vector<std::size_t> mark_lines;  // for each mark, its index in kill_lines
   std::size_t examined = 0;  // lines examined
   std::size_t skipped_shots =
       0;  // shots whose value or limit is no number: not judged
