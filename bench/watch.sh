@@ -40,7 +40,7 @@ rate, seconds = float(rate), float(seconds)
 BUILD = b"'xrCore' build 3795, Aug 14 2008\r\n"
 TICK = os.sysconf("SC_CLK_TCK")
 
-PROBE = b"# srv: # P%d killed by Probe from mp_wpn_sig550 HT=6 BT=22 HIT=9.999 AP=0.80 HIM=290.64\r\n"
+PROBE = b"# srv: # ProbeVictim%d killed by ProbeKiller from mp_wpn_sig550 HT=6 BT=22 HIT=9.999 AP=0.80 HIM=290.64\r\n"
 
 class Watch:
     """One watch process; a thread takes its lines as they come."""
@@ -63,7 +63,7 @@ class Watch:
 
     def _read(self):
         for line in self.proc.stdout:
-            if line.startswith(b"killer=Probe") or line.startswith(b"killed=P"):
+            if line.startswith(b"killer=ProbeKiller") or line.startswith(b"killed=ProbeVictim"):
                 self.live.set()
                 continue
             self.lines.put((time.monotonic(), line))

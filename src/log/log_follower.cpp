@@ -28,9 +28,17 @@ constexpr std::size_t kTailCheck = 64;
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 bool HasHighByte(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0x80) != 0;
-  });
+  // Eight bytes at a time: a store of a gigabyte is looked through on attach.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) return true;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) & 0x80) return true;
+  }
+  return false;
 }
 
 std::string ErrorText(int err) {

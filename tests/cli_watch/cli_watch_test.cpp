@@ -147,6 +147,19 @@ void Append(const std::filesystem::path& p, const std::string& utf8) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Windows refuses to rename a file that someone (the watcher, for a
+// moment) holds open without delete sharing: try again for a while, as a
+// rotating server would.
+void Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (int i = 0;; ++i) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return;
+    if (i == 500) throw std::filesystem::filesystem_error("rename", from, to, ec);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // Every line of `out`, in order.
 std::vector<std::string> Lines(const std::string& out) {
   std::vector<std::string> lines;
@@ -217,7 +230,7 @@ TEST_F(CliWatch, FromStartRotationAndEscapes) {
   ASSERT_TRUE(w.WaitForOut("killed=Raven\nkiller=W\\x1b[2Jolf\n")) << w.Out() << w.Err();
 
   // Renamed away and written anew: read from its start.
-  std::filesystem::rename(log, dir_ / "server.1.log");
+  Rename(log, dir_ / "server.1.log");
   ASSERT_TRUE(w.WaitForErr("файла нет")) << w.Err();
   Write("server.log", kBuild + "Ёж killed by Raven from mp_wpn_abc HT=1 HIT=0.90 AP=0.10 HIM=1.00\r\n");
   ASSERT_TRUE(w.WaitForOut("killed=Ёж\n")) << w.Out() << w.Err();
@@ -228,9 +241,9 @@ TEST_F(CliWatch, FromStartRotationAndEscapes) {
   std::mt19937 rng(3);
   for (int i = 0; i < 300000; ++i) junk.push_back(static_cast<char>(rng()));
   CliTest::Write("junk.bin", junk);
-  std::filesystem::rename(dir_ / "junk.bin", log);
+  Rename(dir_ / "junk.bin", log);
   Write("other.log", kBuild + kShot);
-  std::filesystem::rename(dir_ / "other.log", log);
+  Rename(dir_ / "other.log", log);
   ASSERT_TRUE(w.WaitFor([](const std::string& out, const std::string&) {
     return out.find("killed=Ёж\nhims=Wolf_77\nkiller=Wolf_77\nkilled=Raven\n") != std::string::npos;
   })) << w.Out() << w.Err();

@@ -254,7 +254,10 @@ TEST(LogFollowerTest, UpdateNamesTheNewEntries) {
   EXPECT_EQ(f.log().buffer->LineCount(), 6u);
   EXPECT_EQ(S(f.log().chat_lines), Strings{"Чат: a: b"});
   EXPECT_TRUE(u.player_names_changed);
-  EXPECT_EQ(S(f.log().player_names), (Strings{"Ёж", "Мишка", "Raven", "Wolf_77"}));
+  // In the collation's order, as the full pass has them.
+  const LoadResult full = OpenFileLog(Request(path));
+  EXPECT_EQ(f.log().player_names.size(), 4u);
+  EXPECT_EQ(S(f.log().player_names), S(full.log.player_names));
   EXPECT_TRUE(u.kill_format_changed);
   EXPECT_EQ(f.log().kill_format, 5);
   EXPECT_TRUE(u.game_build_changed);
