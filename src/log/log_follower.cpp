@@ -248,6 +248,15 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
   log_ = std::move(result.log);
   by_hand_ = result.game_build_by_hand;
   Attach();
+  // The bytes the next poll checks, taken now: a file that takes this one's
+  // place later (even under the same inode number, freed and reused) must
+  // not pass for its continuation.
+  if (consumed_ > 0) {
+    const std::uint64_t n = std::min<std::uint64_t>(consumed_, kTailCheck);
+    std::string tail_error;
+    tail_known_ = ReadRange(consumed_ - n, static_cast<std::size_t>(n), tail_,
+                            tail_error);
+  }
   return update;
 }
 
