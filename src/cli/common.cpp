@@ -48,9 +48,8 @@ int EditionBuild(std::string_view edition) {
   return 0;
 }
 
-std::optional<LoadResult> LoadLog(const std::string& path,
-                                  const CommonOptions& common,
-                                  const Options& options) {
+LoadRequest MakeLoadRequest(const std::string& path, const CommonOptions& common,
+                            const Options& options) {
   LoadRequest request;
   request.path = PathFromUtf8(path);
   request.edition = {options.showgame, options.defsoc, options.defcs,
@@ -69,6 +68,13 @@ std::optional<LoadResult> LoadLog(const std::string& path,
     request.edition.showgame = true;
     request.choose_edition = [build] { return EditionChoice{build, false}; };
   }
+  return request;
+}
+
+std::optional<LoadResult> LoadLog(const std::string& path,
+                                  const CommonOptions& common,
+                                  const Options& options) {
+  LoadRequest request = MakeLoadRequest(path, common, options);
   ProgressBar bar(!common.quiet && StderrIsTerminal());
   request.progress = [&bar](double f) { bar.Update(f); };
   LoadResult result = OpenFileLog(request);

@@ -63,6 +63,9 @@ struct LoadRequest {
   double memory_headroom = 0.1;
   // Memory the system can give; nullopt asks the system (tests inject it).
   std::optional<std::uint64_t> available_memory;
+  // Bytes of the file to read at most (a follower reads a growing log up to
+  // its last line end).
+  std::uint64_t read_limit = UINT64_MAX;
 };
 
 enum class LoadStatus {

@@ -85,6 +85,7 @@ struct Worker {
   std::uint64_t list_version;
   std::shared_ptr<const std::string> list;
   MarkList marks;
+  std::vector<std::size_t> mark_lines;  // the kill line of each mark
   std::size_t examined = 0;
   std::size_t skipped = 0;
   bool stopped = false;
@@ -134,6 +135,7 @@ struct Worker {
         return;
       }
       Examine(input.kill_lines[i], input.kill_format);
+      mark_lines.resize(marks.size(), i);
       ++examined;
     }
   }
@@ -177,6 +179,9 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
       Worker& w = workers[p];
       result.marks.Append(w.marks);
       w.marks.clear();
+      result.mark_lines.insert(result.mark_lines.end(), w.mark_lines.begin(),
+                               w.mark_lines.end());
+      w.mark_lines.clear();
       result.examined += w.examined;
       result.skipped_shots += w.skipped;
       w.examined = w.skipped = 0;

@@ -46,6 +46,7 @@ struct ScanResult {
   ScanStatus status = ScanStatus::kCompleted;
   std::string error;
   MarkList marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
+  std::vector<std::size_t> mark_lines;  // for each mark, its index in kill_lines
   std::size_t examined = 0;  // lines examined
   std::size_t skipped_shots =
       0;  // shots whose value or limit is no number: not judged

@@ -145,6 +145,8 @@ TEST(CheckPlayers, ALimitThatIsNoNumberSkipsOnlyThatShot) {
   // The listed value of the unreadable shot was judged before its limits.
   EXPECT_EQ(r.marks, (Marks{"hims=Wolf_77", "killer=Wolf_77", "killed=Raven",
                             "hims=Wolf_77", "killer=Raven", "killed=Wolf_77"}));
+  // Each mark names the kill line it came from.
+  EXPECT_EQ(r.mark_lines, (std::vector<std::size_t>{0, 0, 0, 1, 2, 2}));
 }
 
 TEST(CheckPlayers, AMissingValueAgainstALimitIsSkippedAndCounted) {
