@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "log/open_file_log.h"
 #include "log/parsed_log.h"
@@ -85,6 +86,11 @@ class LogFollower {
   FollowUpdate Poll();
 
   const ParsedLog& log() const { return log_; }
+  // Exchanges the store with `other`: a caller that keeps the store where its
+  // views look (the desktop program's state) lends it for each Poll and takes
+  // it back after. Between polls nothing but the caller may change it, and
+  // only its suspect marks.
+  void SwapLog(ParsedLog& other) { std::swap(log_, other); }
   // Moves the store out (the follower is then to be destroyed).
   ParsedLog TakeLog() { return std::move(log_); }
   // Bytes of the file the store holds (its complete lines).

@@ -143,6 +143,36 @@ std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path) {
   return r;
 }
 
+void FillPlayerLists(const ParsedLog& log, std::string_view reselect_nick,
+                     LoadResult& result) {
+  result.list_name.clear();
+  result.list_name2.clear();
+  result.list_name_selected = -1;
+  result.all_frags_enabled = false;
+  result.save_disabled = false;
+  if (log.kill_format != 0) {
+    result.list_name.reserve(log.player_names.size() + 1);
+    result.list_name.push_back(kAllPlayers);
+    result.list_name.insert(result.list_name.end(), log.player_names.begin(),
+                            log.player_names.end());
+    result.list_name2 = log.player_names;
+    result.list_name_selected = 0;
+    for (std::size_t i = 0; i < result.list_name.size(); ++i) {
+      if (result.list_name[i] == reselect_nick)
+        result.list_name_selected = static_cast<int>(i);
+    }
+    result.nick_caption = "Ники игроков (" +
+                          std::to_string(result.list_name.size() - 1) +
+                          " чел.)";
+    result.all_frags_enabled = true;
+  } else {
+    result.list_name = {kUnknownController};
+    result.list_name2 = {kUnknownController};
+    result.nick_caption = "Ники игроков";
+    result.save_disabled = true;
+  }
+}
+
 LoadResult OpenFileLog(const LoadRequest& request) {
   if (auto refused = CheckLogExtension(request.path))
     return std::move(*refused);
@@ -298,28 +328,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     }
     log.buffer = std::make_shared<const LogText>(LogText::Of(std::move(text)));
 
-    // The two player lists.
-    if (log.kill_format != 0) {
-      result.list_name.reserve(log.player_names.size() + 1);
-      result.list_name.push_back(kAllPlayers);
-      result.list_name.insert(result.list_name.end(), log.player_names.begin(),
-                              log.player_names.end());
-      result.list_name2 = log.player_names;
-      result.list_name_selected = 0;
-      for (std::size_t i = 0; i < result.list_name.size(); ++i) {
-        if (result.list_name[i] == request.reselect_nick)
-          result.list_name_selected = static_cast<int>(i);
-      }
-      result.nick_caption = "Ники игроков (" +
-                            std::to_string(result.list_name.size() - 1) +
-                            " чел.)";
-      result.all_frags_enabled = true;
-    } else {
-      result.list_name = {kUnknownController};
-      result.list_name2 = {kUnknownController};
-      result.nick_caption = "Ники игроков";
-      result.save_disabled = true;
-    }
+    FillPlayerLists(log, request.reselect_nick, result);
 
     // The edition.
     bool by_hand =

@@ -120,6 +120,13 @@ std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path);
 // Safe to run on a worker thread.
 LoadResult OpenFileLog(const LoadRequest& request);
 
+// The two player lists of `log` into `result` (list_name, list_name2, the
+// entry to select, the nick caption and the button states), as the pass
+// fills them; the views point into `log`. A store that grew or moved (a
+// followed log) has them filled again.
+void FillPlayerLists(const ParsedLog& log, std::string_view reselect_nick,
+                     LoadResult& result);
+
 // "Тень Чернобыля (build 3312)", ..., "Неизвестная игра (build N)"; with
 // `by_hand` and a known build, "Тень Чернобыля (ручн. выб.)" and so on.
 std::string EditionText(int game_build, bool by_hand);
