@@ -393,8 +393,7 @@ void ShotsPage::ScanNewKillLines() {
     return;
   }
   if (result.marks.empty()) return;
-  auto& marks = state_.log.suspect_marks;
-  marks.insert(marks.end(), result.marks.begin(), result.marks.end());
+  state_.log.suspect_marks.Append(result.marks);
   list_name_->viewport()->update();
   emit suspectMarksChanged();
 }

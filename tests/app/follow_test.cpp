@@ -154,14 +154,14 @@ class FollowTest : public QObject {
                          "HIM=55.24"));
 
     // The marks are those of a scan of the whole file: F5 gives the same.
-    const std::vector<std::string> followed = w.state().log.suspect_marks;
+    const MarkList followed = w.state().log.suspect_marks;
     QVERIFY(!followed.empty());
     const std::size_t followed_kills = w.state().log.kill_lines.size();
     w.RefreshCommand();
     shots->WaitForScan();
     QTRY_VERIFY(shots->scan_progress()->isHidden());
     QCOMPARE(w.state().log.kill_lines.size(), followed_kills);
-    QCOMPARE(w.state().log.suspect_marks, followed);
+    QVERIFY(w.state().log.suspect_marks == followed);
     // The refresh keeps the following, on the new store.
     QVERIFY(w.following());
     Append(path_, "~ Чат: Raven : ещё\r\n");
