@@ -26,7 +26,7 @@ struct Loaded {
   std::unique_ptr<PlayerIndex> index;
   std::string
       busiest;  // the nick with the most session lines: the dearest dossier
-  std::vector<std::string> marks;
+  MarkList marks;
 };
 
 const Loaded& Bench() {

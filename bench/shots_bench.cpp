@@ -124,7 +124,8 @@ void BM_CheckPlayers(benchmark::State& state) {
     const double cpu_before = ProcessCpuSeconds();
     result = CheckPlayers(SnapshotForScan(b.log, 1), open, hims);
     cpu += ProcessCpuSeconds() - cpu_before;
-    benchmark::DoNotOptimize(result.marks.data());
+    const std::size_t marks = result.marks.size();
+    benchmark::DoNotOptimize(marks);
   }
   state.counters["cpu_s_all_threads"] =
       cpu / static_cast<double>(state.iterations());

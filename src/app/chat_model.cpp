@@ -1,5 +1,7 @@
 #include "app/chat_model.h"
 
+#include <iterator>
+
 #include <QBrush>
 #include <QColor>
 
@@ -43,6 +45,19 @@ void ChatModel::SetRows(std::vector<ChatRow> rows) {
   rows_ = std::move(rows);
   state_ = rows_.empty() ? State::kNoMessages : State::kMessages;
   endResetModel();
+}
+
+void ChatModel::AppendRows(std::vector<ChatRow> rows) {
+  if (rows.empty()) return;
+  if (state_ != State::kMessages) {
+    SetRows(std::move(rows));
+    return;
+  }
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+  endInsertRows();
 }
 
 std::size_t ChatModel::TextLength(int row, int col) const {

@@ -26,6 +26,9 @@ class ChatModel : public QAbstractTableModel {
   void TakeBack();
   // The rows of BuildChatGrid; none gives the single cell "Чат пуст".
   void SetRows(std::vector<ChatRow> rows);
+  // Rows after the existing ones (a followed log's new messages); a model
+  // that said "Чат пуст" shows them instead.
+  void AppendRows(std::vector<ChatRow> rows);
 
   State state() const { return state_; }
   bool HasMessages() const { return state_ == State::kMessages; }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -33,6 +34,22 @@ ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(s
 void ChatPage::OnLogLoaded() {
   // A log opened while this page is up is shown at once.
   if (isVisible()) BuildChatGrid();
+}
+
+void ChatPage::OnLogGrew(std::size_t first_new) {
+  const auto& lines = state_.log.chat_lines;
+  if (first_new >= lines.size()) return;
+  // A grid not built yet is built from every line when it is shown.
+  if (model_->state() == ChatModel::State::kEmpty) return;
+  QScrollBar* bar = grid_->verticalScrollBar();
+  const bool at_end = bar->value() >= bar->maximum();
+  const std::vector<std::string_view> added(lines.begin() + static_cast<std::ptrdiff_t>(first_new),
+                                            lines.end());
+  const bool was_empty = !model_->HasMessages();
+  model_->AppendRows(BuildChatRows(added));
+  copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);
+  if (was_empty && model_->HasMessages() && isVisible()) BuildChatGrid();
+  if (at_end) grid_->scrollToBottom();
 }
 
 void ChatPage::OnLogCleared() {

@@ -26,6 +26,9 @@ class ChatPage : public QWidget {
   // A new log was loaded into state.log (generation already bumped). A grid
   // that holds messages keeps them (the refresh does not empty it).
   void OnLogLoaded();
+  // Following the log: chat lines from `first_new` on were appended. A grid
+  // already built gets their rows, scrolling on when it showed the last one.
+  void OnLogGrew(std::size_t first_new);
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
   // The open sequence is about to run its pass: the grid shows nothing of

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -137,6 +138,10 @@ void DossierPage::ClearDossier() {
 }
 
 void DossierPage::OnLogLoaded() {
+  growth_build_running_ = false;
+  grown_since_build_ = false;
+  refresh_shown_ = false;
+  if (growth_timer_) growth_timer_->stop();
   index_.reset();
   StartIndexBuild();
   // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
@@ -148,6 +153,101 @@ void DossierPage::OnLogLoaded() {
   const auto row2 = ListName2IndexOf(state_.last_load.list_name_selected);
   list_name2_->setCurrentRow(row2 ? *row2 : -1);
   if (!row2) list_name2_->clearSelection();
+}
+
+void DossierPage::OnPlayersChanged() {
+  const std::optional<std::string> selected = ListName2Selected();
+  const QListWidgetItem* top = list_name2_->itemAt(QPoint(2, 2));
+  const QString top_text = top ? top->text() : QString();
+  const QSignalBlocker block(list_name2_);
+  list_name2_->clear();
+  int row = -1;
+  int top_row = -1;
+  const auto& entries = state_.last_load.list_name2;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QString entry = Qs(entries[i]);
+    if (selected && entry.toStdString() == *selected) row = static_cast<int>(i);
+    if (entry == top_text) top_row = static_cast<int>(i);
+    list_name2_->addItem(entry);
+  }
+  list_name2_->setCurrentRow(row);
+  if (row < 0) list_name2_->clearSelection();
+  if (top_row >= 0)
+    list_name2_->scrollToItem(list_name2_->item(top_row), QAbstractItemView::PositionAtTop);
+  list_name2_->viewport()->update();
+}
+
+void DossierPage::OnLogGrew(const FollowUpdate& update) {
+  const ParsedLog& log = state_.log;
+  const bool grew = update.first_new_kill < log.kill_lines.size() ||
+                    update.first_new_session < log.session_lines.size() ||
+                    update.first_new_ban < log.ban_lines.size() ||
+                    update.first_new_special < log.special_kill_lines.size();
+  if (!grew) return;
+  // Is the player shown in the new lines?
+  const std::string& nick = state_.dossier_nick;
+  bool touched = false;
+  if (!nick.empty()) {
+    auto scan = [&](const std::vector<std::string_view>& lines, std::size_t from) {
+      for (std::size_t i = from; i < lines.size() && !touched; ++i)
+        touched = lines[i].find(nick) != std::string_view::npos;
+    };
+    scan(log.kill_lines, update.first_new_kill);
+    scan(log.session_lines, update.first_new_session);
+    scan(log.ban_lines, update.first_new_ban);
+    scan(log.special_kill_lines, update.first_new_special);
+  }
+  refresh_shown_ = refresh_shown_ || touched;
+  if (growth_build_running_) {
+    grown_since_build_ = true;
+    return;
+  }
+  // The index of the stores before this growth is stale: the next dossier
+  // asked for waits for a new one.
+  StartGrowthBuild();
+}
+
+void DossierPage::StartGrowthBuild() {
+  index_.reset();
+  grown_since_build_ = false;
+  growth_build_running_ = true;
+  StartIndexBuild();
+  if (!growth_timer_) {
+    growth_timer_ = new QTimer(this);
+    growth_timer_->setInterval(100);
+    connect(growth_timer_, &QTimer::timeout, this, &DossierPage::CheckGrowthBuild);
+  }
+  growth_timer_->start();
+}
+
+void DossierPage::CheckGrowthBuild() {
+  if (!pending_) {
+    // A dossier asked for took the build already.
+    growth_timer_->stop();
+    growth_build_running_ = false;
+  } else {
+    const std::lock_guard<std::mutex> lock(pending_->mutex);
+    if (!pending_->done) return;
+  }
+  growth_timer_->stop();
+  growth_build_running_ = false;
+  if (grown_since_build_) {
+    StartGrowthBuild();
+    return;
+  }
+  if (refresh_shown_) {
+    refresh_shown_ = false;
+    RefreshShownDossier();
+  }
+}
+
+void DossierPage::RefreshShownDossier() {
+  const std::string nick = state_.dossier_nick;
+  if (nick.empty()) return;
+  const PlayerDossier dossier = BuildDossier(state_.log, Index(), nick);
+  match_list_->clear();
+  ShowDossier(dossier);
+  SetIdentityText(dossier.identity_text);
 }
 
 void DossierPage::StartIndexBuild() {

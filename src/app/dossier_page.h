@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "log/log_follower.h"
 #include "players/dossier.h"
 #include "players/player_index.h"
 
@@ -23,6 +24,8 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QTextEdit;
+
+class QTimer;
 
 namespace vigilog::app {
 
@@ -40,6 +43,13 @@ class DossierPage : public QWidget {
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
+  // Following the log: ListName2 was filled again in state.last_load; the
+  // selection and the first entry in sight stay.
+  void OnPlayersChanged();
+  // Following the log: lines were appended. The index is built again (in the
+  // background), and the dossier shown is shown again when its player is in
+  // the new lines.
+  void OnLogGrew(const FollowUpdate& update);
 
   // ListName2Click: the dossier of the selected ListName2 entry.
   void ListName2Click();
@@ -97,11 +107,21 @@ class DossierPage : public QWidget {
     bool done = false;
   };
   void StartIndexBuild();
+  void StartGrowthBuild();
+  void CheckGrowthBuild();
+  // The dossier of state.dossier_nick again, from the current index, without
+  // touching the other page's selection.
+  void RefreshShownDossier();
 
   std::unique_ptr<PlayerIndex> index_;
   std::uint64_t index_generation_ = 0;
   std::shared_ptr<PendingIndex> pending_;
   std::uint64_t pending_generation_ = 0;
+  // Following: a build for grown stores runs; the stores grew again since.
+  bool growth_build_running_ = false;
+  bool grown_since_build_ = false;
+  bool refresh_shown_ = false;
+  QTimer* growth_timer_ = nullptr;
   // Builds under way or ended; joined when ended or when the page goes.
   std::vector<std::pair<std::thread, std::shared_ptr<PendingIndex>>> index_threads_;
   QListWidget* list_name2_ = nullptr;

@@ -69,6 +69,15 @@ void LogPage::OnLogLoaded() {
   view_->SetCopyItemVisible(true);
 }
 
+void LogPage::OnLogGrew() {
+  if (reload_pending_ || !view_->HasText()) {
+    view_->SetText(state_.log.buffer);
+    reload_pending_ = false;
+    return;
+  }
+  view_->ExtendText(state_.log.buffer);
+}
+
 void LogPage::Find() {
   if (!view_->HasText() || !isVisible()) return;
   if (view_->HasSelection()) {

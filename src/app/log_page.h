@@ -21,6 +21,8 @@ class LogPage : public QWidget {
 
   // A new log was loaded into state.log (generation already bumped).
   void OnLogLoaded();
+  // Following the log: the store's text grew; the view shows the new lines.
+  void OnLogGrew();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
 
@@ -30,6 +32,7 @@ class LogPage : public QWidget {
   bool ConsoleMode() const;
 
   LogView* view() const { return view_; }
+  QToolBar* tool_bar() const { return tool_bar_; }
   FindDialog* find_dialog() const { return find_dialog_; }
   QAction* console_action() const { return console_action_; }
   QAction* find_action() const { return find_action_; }

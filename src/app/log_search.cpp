@@ -56,7 +56,7 @@ class Searcher {
 
   // Moves p forward to the start of a character.
   std::uint64_t Boundary(std::uint64_t p) const {
-    const std::string& s = text_.utf8;
+    const std::string_view s = text_.utf8;
     while (p < s.size() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) ++p;
     return std::min<std::uint64_t>(p, s.size());
   }

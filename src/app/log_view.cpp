@@ -106,6 +106,23 @@ void LogView::SetText(std::shared_ptr<const LogText> text) {
   emit selectionChanged();
 }
 
+void LogView::ExtendText(std::shared_ptr<const LogText> longer) {
+  if (!text_ || !longer || longer->LineCount() < text_->LineCount()) {
+    SetText(std::move(longer));
+    return;
+  }
+  QScrollBar* bar = verticalScrollBar();
+  const bool at_end = bar->value() >= bar->maximum();
+  const std::size_t first_new = text_->LineCount() == 0 ? 0 : text_->LineCount() - 1;
+  text_ = std::move(longer);
+  // The last old line may have been an unfinished one that grew.
+  for (std::size_t i = first_new; i < text_->LineCount(); ++i)
+    max_columns_ = std::max<std::int64_t>(max_columns_, text_->line_lengths[i]);
+  UpdateScrollBars();
+  if (at_end) bar->setValue(bar->maximum());
+  viewport()->update();
+}
+
 void LogView::SetConsoleMode(bool console) {
   console_ = console;
   viewport()->update();

@@ -48,6 +48,11 @@ class LogView : public QAbstractScrollArea {
 
   // Shows `text` (nullptr empties the view); caret and selection go to the start.
   void SetText(std::shared_ptr<const LogText> text);
+  // Shows `longer`, the same text with lines appended (a followed log): the
+  // caret, the selection and the place stay, and a view that showed the last
+  // line scrolls on to the new last line. A find under way goes on in the
+  // text it started in.
+  void ExtendText(std::shared_ptr<const LogText> longer);
   const std::shared_ptr<const LogText>& text() const { return text_; }
   bool HasText() const { return text_ && text_->LineCount() > 0; }
 

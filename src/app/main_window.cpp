@@ -2,6 +2,8 @@
 #include "app/main_window.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
+#include <QDateTime>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -15,17 +17,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -34,9 +39,11 @@
 #include "app/chat_page.h"
 #include "app/dossier_page.h"
 #include "app/edition_dialog.h"
+#include "app/follow_driver.h"
 #include "app/help_page.h"
 #include "app/log_loader.h"
 #include "app/log_page.h"
+#include "app/log_view.h"
 #include "app/options_panel.h"
 #include "app/other_logs_section.h"
 #include "app/qt_text.h"
@@ -54,6 +61,10 @@ namespace {
 constexpr int kMinOuterWidth = 750;
 constexpr int kMinOuterHeight = 540;
 constexpr int kProgressRange = 1000;
+// Memory beside the store, as a share of it, that the program needs for a
+// loaded log: measured peak resident memory of the program on 1 GiB logs,
+// with the scan and the dossier index run, against that of the CLI.
+constexpr double kDesktopMemoryHeadroom = 1.0;
 
 std::filesystem::path FsPath(const QString& path) {
   return std::filesystem::path(path.toStdU16String());
@@ -176,6 +187,28 @@ void MainWindow::BuildPages() {
           &ShotsPage::PublishHitImpulseList);
   connect(shots_, &ShotsPage::refreshRequested, this,
           &MainWindow::RefreshCommand);
+
+  // "Следить за логом": one toggle on the shots page's tool bar (after
+  // "Обновить"), on the log page's and in the log view's menu.
+  follow_action_ = new QAction(QStringLiteral("Следить за логом"), this);
+  follow_action_->setObjectName("FollowAction");
+  follow_action_->setCheckable(true);
+  follow_action_->setEnabled(false);
+  follow_action_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  follow_action_->setToolTip(
+      QStringLiteral("Читать и проверять новые строки лога по мере их записи"));
+  {
+    QToolBar* bar = shots_->tool_bar();
+    const QList<QAction*> actions = bar->actions();
+    const qsizetype at = actions.indexOf(shots_->refresh_action());
+    bar->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr,
+                      follow_action_);
+  }
+  log_page_->tool_bar()->addSeparator();
+  log_page_->tool_bar()->addAction(follow_action_);
+  log_page_->view()->context_menu()->addSeparator();
+  log_page_->view()->context_menu()->addAction(follow_action_);
+  connect(follow_action_, &QAction::toggled, this, &MainWindow::SetFollowing);
   // The report and table builds of the page show their progress here too.
   connect(shots_, &ShotsPage::progressChanged, this,
           [this](int value, int maximum, bool visible) {
@@ -229,7 +262,13 @@ void MainWindow::BuildStatusBar() {
   credit_panel_->setCursor(Qt::PointingHandCursor);
   connect(credit_panel_, &QToolButton::clicked, this,
           &MainWindow::OpenAuthorPage);
+  // What following the log last saw; shown only while it follows.
+  follow_panel_ = new QLabel(bar);
+  follow_panel_->setObjectName("FollowPanel");
+  follow_panel_->setFixedWidth(230);
+  follow_panel_->hide();
   bar->addWidget(path_panel_);
+  bar->addWidget(follow_panel_);
   bar->addWidget(edition_panel_);
   bar->addWidget(credit_panel_);
 
@@ -330,6 +369,8 @@ void MainWindow::LoadNewLog(const QString& path) {
   }
   current_path_ = path;
   log_opened_ = true;
+  follow_action_->setEnabled(true);
+  RestartFollowing();
   emit loadFinished(true);
 }
 
@@ -345,11 +386,16 @@ void MainWindow::RefreshCommand() {
     RunPass(current_path_, std::string(), /*open_sequence=*/false);
   }
   shots_->SetFragRow(row);
+  // The new store is followed from where this pass ended.
+  RestartFollowing();
   emit loadFinished(true);
 }
 
 bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
                          bool open_sequence) {
+  // The follower belongs to the store this pass replaces; a new one starts
+  // after it (or the old store is followed again when the pass fails).
+  StopFollowing();
   LoadRequest request;
   request.path = FsPath(path);
   request.reselect_nick = reselect_nick;
@@ -364,6 +410,9 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
   request.hlhit = o.hlhit;
   request.hlhim = o.hlhim;
+  // The grids, the dossier index, the log view and the scan's marks take
+  // about as much again as the store of a big log.
+  request.memory_headroom = kDesktopMemoryHeadroom;
 
   // The panels show the file being read; they go back if it cannot be read.
   const QString old_path_text = path_panel_->value();
@@ -393,7 +442,10 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
                                Qs(result.message));
     } else if (result.status == LoadStatus::kReadError) {
       QMessageBox::critical(this, Qs(result.message_title), Qs(result.message));
+    } else if (result.status == LoadStatus::kTooLarge) {
+      QMessageBox::warning(this, Qs(result.message_title), Qs(result.message));
     }
+    RestartFollowing();
     if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
     return false;
   }
@@ -427,6 +479,135 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   charts_->OnLogLoaded();
   if (close_after_load_) QTimer::singleShot(0, this, &QWidget::close);
   return true;
+}
+
+// ---- Following the log ----
+
+void MainWindow::SetFollowing(bool on) {
+  if (follow_action_->isChecked() != on) {
+    follow_action_->setChecked(on);  // comes back here through toggled
+    return;
+  }
+  if (on && !log_opened_) {
+    follow_action_->setChecked(false);
+    return;
+  }
+  if (on) {
+    RestartFollowing();
+  } else {
+    StopFollowing();
+    follow_panel_->hide();
+    FitPathPanel();
+  }
+}
+
+void MainWindow::StopFollowing() {
+  if (!follow_) return;
+  follow_->Stop();
+  follow_->deleteLater();
+  follow_ = nullptr;
+}
+
+void MainWindow::RestartFollowing() {
+  StopFollowing();
+  if (!follow_action_->isChecked() || !log_opened_) return;
+  // The request of a refresh: the edition of the store stays, a choice made
+  // by hand too.
+  LoadRequest request;
+  request.path = FsPath(current_path_);
+  request.kill_format = state_.log.kill_format;
+  request.game_build = state_.log.game_build;
+  request.game_build_by_hand = state_.last_load.game_build_by_hand;
+  const Options& o = state_.options;
+  request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
+  request.hlhit = o.hlhit;
+  request.hlhim = o.hlhim;
+  request.choose_edition = [this] { return AskEdition(); };
+  follow_ = new FollowDriver(request, state_.log, state_.last_load.game_build_by_hand, this);
+  follow_->paused = [this] { return loader_->busy(); };
+  connect(follow_, &FollowDriver::polled, this, &MainWindow::OnFollowUpdate);
+  SetFollowStatus(QStringLiteral("Слежение: ждём новых строк"));
+  follow_panel_->show();
+  FitPathPanel();
+}
+
+void MainWindow::PollFollowedLog() {
+  if (follow_) follow_->PollNow();
+}
+
+void MainWindow::SetFollowStatus(const QString& text) {
+  follow_panel_->setText(text);
+  follow_panel_->setToolTip(text);
+}
+
+void MainWindow::OnFollowUpdate(const FollowUpdate& update) {
+  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  switch (update.kind) {
+    case FollowKind::kNothingNew:
+      return;
+    case FollowKind::kFileMissing:
+      SetFollowStatus(QStringLiteral("Слежение: файла нет, ждём (%1)").arg(now));
+      return;
+    case FollowKind::kReadError:
+      SetFollowStatus(QStringLiteral("Слежение: ") + Qs(update.message));
+      return;
+    case FollowKind::kReread:
+    case FollowKind::kRestarted:
+      AdoptFollowedStore(update);
+      SetFollowStatus(update.kind == FollowKind::kRestarted
+                          ? QStringLiteral("%1 (%2)").arg(Qs(update.message), now)
+                          : QStringLiteral("Последняя строка: %1").arg(now));
+      emit followUpdated();
+      return;
+    case FollowKind::kAppended:
+      break;
+  }
+  if (update.game_build_changed) {
+    // Another weapon table judges the log now: every page starts again.
+    AdoptFollowedStore(update);
+  } else {
+    if (update.moved || update.player_names_changed || update.kill_format_changed) {
+      // The lists' entries point into the store: taken again.
+      const std::optional<std::string> selected = shots_->ListNameSelected();
+      FillPlayerLists(state_.log, selected ? *selected : std::string(), state_.last_load);
+      shots_->OnPlayersChanged();
+      dossier_->OnPlayersChanged();
+    }
+    shots_->OnLogGrew(update);
+    dossier_->OnLogGrew(update);
+    log_page_->OnLogGrew();
+    chat_->OnLogGrew(update.first_new_chat);
+  }
+  if (update.first_new_line < (state_.log.buffer ? state_.log.buffer->LineCount() : 0))
+    SetFollowStatus(QStringLiteral("Последняя строка: %1").arg(now));
+  emit followUpdated();
+}
+
+void MainWindow::AdoptFollowedStore(const FollowUpdate& update) {
+  const std::optional<std::string> selected = shots_->ListNameSelected();
+  const bool all_selected = shots_->AllPlayersSelected();
+  const int row = shots_->FragRow();
+  LoadResult& load = state_.last_load;
+  FillPlayerLists(state_.log, selected && !all_selected ? *selected : std::string(), load);
+  load.game_build_by_hand = follow_->game_build_by_hand();
+  if (!update.edition_text.empty()) load.edition_text = update.edition_text;
+  load.start_verification = state_.log.signed_log;
+  load.start_scan = state_.options.hlhit || state_.options.hlhim;
+  state_.frag_table_nick.clear();
+  state_.dossier_nick.clear();
+  ++state_.generation;
+  edition_panel_->SetValue(Qs(load.edition_text));
+  log_page_->OnLogCleared();
+  chat_->OnLogCleared();
+  shots_->OnLogLoaded();
+  dossier_->OnLogLoaded();
+  log_page_->OnLogLoaded();
+  chat_->OnLogLoaded();
+  charts_->OnLogLoaded();
+  if (selected && !all_selected && load.list_name_selected > 0) {
+    shots_->ReselectAndRebuild();
+    shots_->SetFragRow(row);
+  }
 }
 
 EditionChoice MainWindow::AskEdition() {
@@ -569,8 +750,13 @@ void MainWindow::PlaceProgressBar() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  path_panel_->setFixedWidth(std::max(0, frameGeometry().width() - 370));
+  FitPathPanel();
   PlaceProgressBar();
+}
+
+void MainWindow::FitPathPanel() {
+  const int follow = follow_panel_ && follow_panel_->isVisible() ? follow_panel_->width() + 6 : 0;
+  path_panel_->setFixedWidth(std::max(0, frameGeometry().width() - 370 - follow));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "app/app_state.h"
+#include "log/log_follower.h"
 
+class QAction;
 class QDockWidget;
 class QLabel;
 class QProgressBar;
@@ -23,6 +25,7 @@ namespace vigilog::app {
 class ChartsPanel;
 class ChatPage;
 class DossierPage;
+class FollowDriver;
 class HelpPage;
 class LogLoader;
 class LogPage;
@@ -87,6 +90,12 @@ class MainWindow : public QMainWindow {
   QToolButton* credit_panel() const { return credit_panel_; }
   QProgressBar* progress_bar() const { return progress_; }
   LogLoader* loader() const { return loader_; }
+  // "Следить за логом": the open log is followed while the server writes it.
+  QAction* follow_action() const { return follow_action_; }
+  QLabel* follow_panel() const { return follow_panel_; }
+  bool following() const { return follow_ != nullptr; }
+  // Polls the followed log now instead of at the next notice or tick (tests).
+  void PollFollowedLog();
 
   // The file dialog of the Open command, replaceable by tests, replaceable by
   // tests: shown with the filter list, the filter to start with and the folder
@@ -115,10 +124,14 @@ class MainWindow : public QMainWindow {
   void OpenCommand();
   // The refresh command ("Обновить", F5); does nothing before a log is open.
   void RefreshCommand();
+  // Turns following of the open log on or off (the "Следить за логом" toggle).
+  void SetFollowing(bool on);
 
  signals:
   // A load ended (successfully or not); for tests and the benchmark.
   void loadFinished(bool loaded);
+  // A poll of the followed log changed something and the pages show it.
+  void followUpdated();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -147,6 +160,16 @@ class MainWindow : public QMainWindow {
   void SetProgressVisible(bool visible);
   void PlaceProgressBar();
   void OpenAuthorPage();
+  // Following: a new follower for the store just loaded (or none), and what
+  // a poll found, shown on every page.
+  void RestartFollowing();
+  void StopFollowing();
+  void OnFollowUpdate(const FollowUpdate& update);
+  // A poll read the file again from its start: every page takes the new store
+  // as after a refresh.
+  void AdoptFollowedStore(const FollowUpdate& update);
+  void SetFollowStatus(const QString& text);
+  void FitPathPanel();
   // What closing writes to options.ini: geometry, colour mode, the log shown
   // and the settings (not the weapon tables).
   void WriteCloseState();
@@ -170,6 +193,9 @@ class MainWindow : public QMainWindow {
   QToolButton* credit_panel_ = nullptr;
   QProgressBar* progress_ = nullptr;
   LogLoader* loader_ = nullptr;
+  QAction* follow_action_ = nullptr;
+  QLabel* follow_panel_ = nullptr;
+  FollowDriver* follow_ = nullptr;
 
   int active_page_ = kShotsPage;
   bool log_opened_ = false;

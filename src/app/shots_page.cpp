@@ -263,6 +263,9 @@ void ShotsPage::OnOpenFailed() {
 void ShotsPage::OnLogLoaded() {
   // Jobs of the previous load end here; their late results would be dropped anyway.
   scan_job_.reset();
+  scan_running_ = false;
+  scan_completed_ = false;
+  scan_covered_ = 0;
   scan_progress_->hide();
   const LoadResult& load = state_.last_load;
   {
@@ -311,6 +314,9 @@ void ShotsPage::StartScan() {
   list_name_->viewport()->update();
   CheckPlayersInput input = SnapshotForScan(state_.log, state_.generation);
   const std::size_t total = input.kill_lines.size();
+  scan_covered_ = total;
+  scan_running_ = true;
+  scan_completed_ = false;
   scan_progress_->setRange(0, total > 0 ? static_cast<int>(total - 1) : 0);
   scan_progress_->setValue(0);
   scan_progress_->show();
@@ -327,6 +333,7 @@ void ShotsPage::StartScan() {
                                     Qt::QueuedConnection);
         });
   } catch (const std::exception& e) {
+    scan_running_ = false;
     scan_progress_->hide();
     Error(QStringLiteral("Сообщение"), QString::fromLocal8Bit(e.what()));
   }
@@ -335,12 +342,13 @@ void ShotsPage::StartScan() {
 void ShotsPage::OnScanBatch(const ScanBatch& batch) {
   if (batch.generation != state_.generation) return;
   auto& marks = state_.log.suspect_marks;
-  marks.insert(marks.end(), batch.marks.begin(), batch.marks.end());
+  marks.Append(batch.marks);
   scan_progress_->setValue(static_cast<int>(batch.examined > 0 ? batch.examined - 1 : 0));
 }
 
 void ShotsPage::OnScanFinished(const ScanResult& result) {
   if (result.generation != state_.generation) return;
+  scan_running_ = false;
   scan_progress_->hide();
   if (result.status == ScanStatus::kFailed) {
     Error(QStringLiteral("Сообщение"), Qs(result.error));
@@ -349,8 +357,108 @@ void ShotsPage::OnScanFinished(const ScanResult& result) {
   if (result.status != ScanStatus::kCompleted) return;
   // The batches carried every mark; the result is the whole list in order.
   state_.log.suspect_marks = result.marks;
+  scan_completed_ = true;
+  // Lines a followed log got while the scan ran are judged now.
+  if (state_.log.kill_lines.size() > scan_covered_) {
+    ScanNewKillLines();
+    return;
+  }
   list_name_->viewport()->update();
   emit suspectMarksChanged();
+}
+
+void ShotsPage::ScanNewKillLines() {
+  const std::size_t total = state_.log.kill_lines.size();
+  if (!scan_completed_ || scan_running_ || total <= scan_covered_) return;
+  CheckPlayersInput input;
+  input.generation = state_.generation;
+  input.buffer = state_.log.buffer;
+  input.kill_lines.assign(state_.log.kill_lines.begin() + static_cast<std::ptrdiff_t>(scan_covered_),
+                          state_.log.kill_lines.end());
+  input.kill_format = state_.log.kill_format;
+  input.game_build = state_.log.game_build;
+  if (!hims_) hims_ = std::make_shared<HitImpulseListSource>(state_.options.hims);
+  const TableStore* store = &store_;
+  ScanResult result;
+  try {
+    result = CheckPlayers(input, [store](Edition e) { return store->Get(e); }, *hims_);
+  } catch (const std::exception& e) {
+    scan_covered_ = total;
+    Error(QStringLiteral("Сообщение"), QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  scan_covered_ = total;
+  if (result.status == ScanStatus::kFailed) {
+    Error(QStringLiteral("Сообщение"), Qs(result.error));
+    return;
+  }
+  if (result.marks.empty()) return;
+  state_.log.suspect_marks.Append(result.marks);
+  list_name_->viewport()->update();
+  emit suspectMarksChanged();
+}
+
+void ShotsPage::OnPlayersChanged() {
+  const LoadResult& load = state_.last_load;
+  const std::optional<std::string> selected = ListNameSelected();
+  const QListWidgetItem* top = list_name_->itemAt(QPoint(2, 2));
+  const QString top_text = top ? top->text() : QString();
+  {
+    const QSignalBlocker block(list_name_);
+    list_name_->clear();
+    int row = -1;
+    int top_row = -1;
+    for (std::size_t i = 0; i < load.list_name.size(); ++i) {
+      const QString entry = Qs(load.list_name[i]);
+      if (selected && entry.toStdString() == *selected) row = static_cast<int>(i);
+      if (entry == top_text) top_row = static_cast<int>(i);
+      list_name_->addItem(entry);
+    }
+    list_name_->setCurrentRow(row);
+    if (row < 0) list_name_->clearSelection();
+    if (top_row >= 0)
+      list_name_->scrollToItem(list_name_->item(top_row), QAbstractItemView::PositionAtTop);
+  }
+  nick_group_->setTitle(Qs(load.nick_caption));
+  if (load.all_frags_enabled) all_->setEnabled(true);
+  save_->setEnabled(!load.save_disabled && table_ && table_->save_enabled);
+  list_name_->viewport()->update();
+}
+
+void ShotsPage::OnLogGrew(const FollowUpdate& update) {
+  if (state_.options.hlhit || state_.options.hlhim) ScanNewKillLines();
+  if (update.first_new_kill < state_.log.kill_lines.size()) GrowFragTable(update.first_new_kill);
+}
+
+void ShotsPage::GrowFragTable(std::size_t first_new_kill) {
+  const std::string& nick = state_.frag_table_nick;
+  if (!table_ || nick.empty()) return;
+  // Only a table whose player shot or was shot in the new lines changes.
+  if (nick != kAllPlayers) {
+    bool touched = false;
+    for (std::size_t i = first_new_kill; i < state_.log.kill_lines.size() && !touched; ++i)
+      touched = state_.log.kill_lines[i].find(nick) != std::string_view::npos;
+    if (!touched) return;
+  }
+  QScrollBar* bar = grid_->verticalScrollBar();
+  const bool at_end = bar->value() >= bar->maximum();
+  const int scroll = bar->value();
+  const int row = FragRow();
+  const std::shared_ptr<const WeaponTableFile> table = TableOfLog();
+  table_ = std::make_shared<FragTable>(
+      vigilog::BuildFragTable(state_.log, nick, state_.frag_mode, state_.options, table.get()));
+  model_->SetTable(table_);
+  save_->setEnabled(table_->save_enabled);
+  if (row >= 0 && row < model_->rowCount()) {
+    const QSignalBlocker block(grid_->selectionModel());
+    grid_->selectRow(row);
+  }
+  if (at_end) {
+    grid_->scrollToBottom();
+  } else {
+    bar->setValue(scroll);
+  }
+  emit fragTableBuilt();
 }
 
 void ShotsPage::WaitForScan() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "log/log_follower.h"
 #include "output/report_name.h"
 #include "players/list_marks.h"
 #include "shots/check_players.h"
@@ -60,6 +61,14 @@ class ShotsPage : public QWidget {
   void OnLogLoaded();
   // The open sequence emptied the views before a new load.
   void OnLogCleared();
+  // Following the log: the player list was filled again in state.last_load
+  // (new names in their place); the selection and the first entry in sight
+  // stay.
+  void OnPlayersChanged();
+  // Following the log: lines were appended to the store. The new shots are
+  // scanned (after the running scan, when there is one), and the FragTable
+  // shown grows when its player has new shots.
+  void OnLogGrew(const FollowUpdate& update);
   // The open sequence is about to run its pass: the grid shows nothing of
   // the earlier log meanwhile. OnOpenFailed shows the table again, on the
   // same row, when the pass read nothing.
@@ -165,6 +174,10 @@ class ShotsPage : public QWidget {
   SignatureJobHooks SignatureHooks();
   void OnScanBatch(const ScanBatch& batch);
   void OnScanFinished(const ScanResult& result);
+  // Scans the kill lines the scan has not seen yet, on this thread (a poll
+  // brings a few at a time), and adds their marks.
+  void ScanNewKillLines();
+  void GrowFragTable(std::size_t first_new_kill);
   std::shared_ptr<const WeaponTableFile> TableOfLog() const;
   QString HintOfRow(int row) const;
   void HideSelectionForSnapshot();
@@ -202,6 +215,9 @@ class ShotsPage : public QWidget {
 
   std::shared_ptr<HitImpulseListSource> hims_;
   std::unique_ptr<CheckPlayersJob> scan_job_;
+  bool scan_running_ = false;      // the job of this load has not ended
+  bool scan_completed_ = false;    // it examined every line it was given
+  std::size_t scan_covered_ = 0;   // kill lines the marks stand for
   std::jthread verification_job_;
   std::vector<std::jthread> save_jobs_;
 

@@ -8,11 +8,14 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/json_text.h"
 #include "shots/check_players.h"
 #include "tables/table_store.h"
 
 namespace vigilog::cli {
 namespace {
+
+constexpr std::size_t kOutputBlock = std::size_t{1} << 20;
 
 int RunScan(const std::string& path, const CommonOptions& common) {
   const Options options = ReadCliOptions(common);
@@ -44,11 +47,19 @@ int RunScan(const std::string& path, const CommonOptions& common) {
         " выстрел(ов) не проверено: значение или предел в таблице не число");
   }
 
+  // Output goes out a block at a time: millions of marks make a text of
+  // hundreds of megabytes.
+  std::string out;
+  auto flush_if_full = [&out] {
+    if (out.size() < kOutputBlock) return;
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+  };
   if (!common.json) {
-    std::string out;
-    for (const std::string& mark : result.marks) {
-      out += TextValue(mark);
+    for (const std::string_view mark : result.marks) {
+      AppendTextValue(mark, out);
       out += '\n';
+      flush_if_full();
     }
     std::cout << out;
     return kExitOk;
@@ -60,8 +71,7 @@ int RunScan(const std::string& path, const CommonOptions& common) {
   };
   std::vector<Counts> counts;
   std::unordered_map<std::string_view, std::size_t> index;
-  for (const std::string& mark : result.marks) {
-    const std::string_view m = mark;
+  for (const std::string_view m : result.marks) {
     const std::size_t eq = m.find('=');
     const std::string_view word = m.substr(0, eq);
     const std::string_view nick = m.substr(eq + 1);
@@ -76,11 +86,37 @@ int RunScan(const std::string& path, const CommonOptions& common) {
     players[std::string(c.nick)] = {
         {"killer", c.killer}, {"killed", c.killed}, {"hims", c.hims}};
   }
-  nlohmann::ordered_json doc;
-  doc["marks"] = result.marks;
-  doc["players"] = std::move(players);
-  doc["skipped_shots"] = result.skipped_shots;
-  PrintJson(doc);
+  // The document as PrintJson writes it, with the marks (millions on a
+  // modded server) written straight into the text instead of into a JSON
+  // value each first.
+  out += "{\n  \"marks\": ";
+  if (result.marks.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    bool first = true;
+    for (const std::string_view mark : result.marks) {
+      if (!first) out += ",\n";
+      first = false;
+      out += "    ";
+      AppendJsonString(mark, out);
+      flush_if_full();
+    }
+    out += "\n  ]";
+  }
+  out += ",\n  \"players\": ";
+  // One level deeper than its own dump: every line after the first moves
+  // two places right (a JSON text holds no line break inside a string).
+  const std::string players_text =
+      players.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  for (const char c : players_text) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  out += ",\n  \"skipped_shots\": ";
+  out += std::to_string(result.skipped_shots);
+  out += "\n}\n";
+  std::cout << out;
   return kExitOk;
 }
 

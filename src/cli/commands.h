@@ -33,5 +33,6 @@ void AddVerifyCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddIndexCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddSeenCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddChartCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddWatchCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 
 }  // namespace vigilog::cli

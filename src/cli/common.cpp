@@ -48,15 +48,18 @@ int EditionBuild(std::string_view edition) {
   return 0;
 }
 
-std::optional<LoadResult> LoadLog(const std::string& path,
-                                  const CommonOptions& common,
-                                  const Options& options) {
+LoadRequest MakeLoadRequest(const std::string& path, const CommonOptions& common,
+                            const Options& options) {
   LoadRequest request;
   request.path = PathFromUtf8(path);
   request.edition = {options.showgame, options.defsoc, options.defcs,
                      options.defcop};
   request.hlhit = options.hlhit;
   request.hlhim = options.hlhim;
+  // What the commands build beside the store: the scan of a log whose every
+  // shot is marked peaks at about 1.5 times the loading pass (its marks and
+  // their output text).
+  request.memory_headroom = 0.5;
   if (common.edition) {
     // As if chosen in the dialog: it wins over the default edition, and the
     // settings the dialog would change are left alone (the result's
@@ -65,6 +68,13 @@ std::optional<LoadResult> LoadLog(const std::string& path,
     request.edition.showgame = true;
     request.choose_edition = [build] { return EditionChoice{build, false}; };
   }
+  return request;
+}
+
+std::optional<LoadResult> LoadLog(const std::string& path,
+                                  const CommonOptions& common,
+                                  const Options& options) {
+  LoadRequest request = MakeLoadRequest(path, common, options);
   ProgressBar bar(!common.quiet && StderrIsTerminal());
   request.progress = [&bar](double f) { bar.Update(f); };
   LoadResult result = OpenFileLog(request);
@@ -77,6 +87,7 @@ std::optional<LoadResult> LoadLog(const std::string& path,
       return std::nullopt;
     case LoadStatus::kReadError:
     case LoadStatus::kStopped:
+    case LoadStatus::kTooLarge:
       PrintError(path + ": " + result.message);
       return std::nullopt;
   }
@@ -126,6 +137,10 @@ std::string TextValue(std::string_view utf8) {
   out.reserve(utf8.size());
   AppendEscaped(utf8, out);
   return out;
+}
+
+void AppendTextValue(std::string_view utf8, std::string& out) {
+  AppendEscaped(utf8, out);
 }
 
 void PrintError(std::string_view message) {

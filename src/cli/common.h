@@ -42,6 +42,11 @@ FragMode FragModeOf(std::string_view mode);
 // 3312, 3795 or 3967 for "soc", "cs", "cop"; 0 for anything else.
 int EditionBuild(std::string_view edition);
 
+// The request of the loading pass over `path` with the settings of `options`
+// and --edition (see LoadLog), without a progress bar.
+LoadRequest MakeLoadRequest(const std::string& path, const CommonOptions& common,
+                            const Options& options);
+
 // Runs the loading pass on `path` with the settings of `options`. --edition
 // answers the edition dialog (and wins over the default edition); without
 // it, a log that would need the dialog keeps GameBuild 0 and a one-line
@@ -58,6 +63,8 @@ std::optional<LoadResult> LoadLog(const std::string& path,
 // or a log line can neither start lines of its own nor drive the terminal.
 // JSON output escapes them itself.
 std::string TextValue(std::string_view utf8);
+// The same, appended to `out`.
+void AppendTextValue(std::string_view utf8, std::string& out);
 
 // "vigilog-cli: " + message on standard error (CR as a line break, other
 // control characters as TextValue writes them).

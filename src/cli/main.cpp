@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   AddIndexCommand(app, common, exit_code);
   AddSeenCommand(app, common, exit_code);
   AddChartCommand(app, common, exit_code);
+  AddWatchCommand(app, common, exit_code);
 
   try {
     app.parse(static_cast<int>(arguments.size()), utf8_argv.data());

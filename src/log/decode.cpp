@@ -351,7 +351,7 @@ std::string DecodeLogBytes(std::string_view bytes) {
   return out;
 }
 
-void IndexLines(LogText& text, std::size_t from) {
+void IndexLines(LogTextStorage& text, std::size_t from) {
   const char* base = text.utf8.data();
   const std::size_t n = text.utf8.size();
   std::size_t start = from;
@@ -372,17 +372,25 @@ void IndexLines(LogText& text, std::size_t from) {
   if (start < n) add(start, n);
 }
 
+void AppendDecoded(std::string_view bytes, LogEncoding encoding,
+                   std::string& out) {
+  StreamDecoder d(encoding);
+  d.Feed(bytes, out);
+  d.Finish(out);
+}
+
 LogText MakeLogText(std::string_view file_bytes) {
-  LogText t;
-  t.utf8 = DecodeLogBytes(file_bytes);
-  IndexLines(t);
-  return t;
+  auto t = std::make_shared<LogTextStorage>();
+  t->utf8 = DecodeLogBytes(file_bytes);
+  IndexLines(*t);
+  return LogText::Of(std::move(t));
 }
 
 bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress,
-                 const std::atomic<bool>* stop) {
+                 const std::atomic<bool>* stop, std::uint64_t limit,
+                 ReadInfo* info) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = SystemErrorText(EISDIR);
@@ -397,14 +405,20 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   in.seekg(0, std::ios::end);
   const auto end_pos = in.tellg();
   in.seekg(0, std::ios::beg);
-  const std::uint64_t size =
-      end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0;
+  const std::uint64_t size = std::min<std::uint64_t>(
+      end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0, limit);
 
   std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t read_pos = 0;
   auto read_block = [&](std::size_t& got) -> bool {
     errno = 0;
-    in.read(block.get(), kBlock);
+    const auto want = static_cast<std::streamsize>(
+        std::min<std::uint64_t>(kBlock, limit - read_pos));
+    got = 0;
+    if (want == 0) return true;
+    in.read(block.get(), want);
     got = static_cast<std::size_t>(in.gcount());
+    read_pos += got;
     if (in.bad() || (in.fail() && !in.eof())) {
       error = SystemErrorText(errno);
       return false;
@@ -478,7 +492,10 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     out_size = total / 2 * 3 + 3;
   utf8.clear();
   utf8.shrink_to_fit();
-  utf8.reserve(static_cast<std::size_t>(out_size));
+  // Spare room that a follower of the log fills in place: untouched, it costs
+  // address space, not memory.
+  const std::uint64_t spare = out_size / 16 + (std::uint64_t{64} << 10);
+  utf8.reserve(static_cast<std::size_t>(out_size + spare));
   AdviseHugePages(utf8.data(), utf8.capacity());
   // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
   // each half of the file decodes straight into its own part of the final
@@ -506,7 +523,10 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
         path, encoding, 0, first_end, base, base + out_mid, error,
         [&](double f) { report(0.5 + 0.5 * f); }, stop);
     if (helper.joinable()) helper.join();
-    if (first_ok && second_ok) return true;
+    if (first_ok && second_ok) {
+      if (info) *info = ReadInfo{encoding, total};
+      return true;
+    }
     if (stopped()) return false;
     if (error.empty()) error = error2;
     if (!error.empty()) return false;
@@ -519,6 +539,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   // by block, appending to the final buffer.
   in.clear();
   in.seekg(0, std::ios::beg);
+  read_pos = 0;
   StreamDecoder decoder(encoding);
   std::size_t skip = MarkLength(encoding);
   std::uint64_t done = 0;
@@ -544,6 +565,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   decoder.Finish(utf8);
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     utf8.shrink_to_fit();
+  if (info) *info = ReadInfo{encoding, done};
   return true;
 }
 

@@ -15,8 +15,6 @@
 
 namespace vigilog {
 
-enum class LogEncoding { kCp1251, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
-
 // The encoding of a file that starts with `head` and holds `bytes` in all:
 // a byte-order mark decides; without one, text that is entirely valid UTF-8
 // and holds a non-ASCII byte is UTF-8, anything else Windows-1251.
@@ -46,17 +44,34 @@ inline void AppendLineIndex(std::vector<std::uint64_t>& starts,
 
 // Appends the line index of `text.utf8` from byte `from` on. A terminator
 // ends a line; text after the last terminator is one more line.
-void IndexLines(LogText& text, std::size_t from = 0);
+void IndexLines(LogTextStorage& text, std::size_t from = 0);
+
+// Appends the decoding of `bytes` (no mark), a whole piece of a file that
+// ends where the file does or at a line end, to `out`: Windows-1251,
+// UTF-8 (copied) or UTF-8 after a mark (invalid bytes become U+FFFD).
+// Not for UTF-16.
+void AppendDecoded(std::string_view bytes, LogEncoding encoding,
+                   std::string& out);
 
 // Decodes bytes of a whole file and indexes the lines.
 LogText MakeLogText(std::string_view file_bytes);
 
-// Reads and decodes a file block by block straight into the final buffer.
+// What ReadLogFile found: the encoding and how many bytes of the file it
+// decoded.
+struct ReadInfo {
+  LogEncoding encoding = LogEncoding::kCp1251;
+  std::uint64_t bytes = 0;
+};
+
+// Reads and decodes a file block by block straight into the final buffer,
+// the first `limit` bytes at most (the encoding is settled by those alone).
 // On failure returns false with the system's error text in `error`.
-// `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed.
+// `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed. The
+// buffer keeps some spare room, so that a follower can append to it in place.
 bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress = {},
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr,
+                 std::uint64_t limit = UINT64_MAX, ReadInfo* info = nullptr);
 
 }  // namespace vigilog

@@ -16,125 +16,20 @@
 #include "log/decode.h"
 #include "log/extractors.h"
 #include "log/grammar.h"
+#include "log/load_memory.h"
+#include "log/line_classifier.h"
 #include "log/name_set.h"
 #include "log/token_scan.h"
 #include "platform/file_stamp.h"
 #include "platform/memory_advice.h"
+#include "platform/memory_info.h"
 #include "platform/paths.h"
 
 namespace vigilog {
 namespace {
 
-// What one worker gathers from its range of lines, in file order.
-struct Partial {
-  std::vector<std::uint64_t> line_starts;
-  std::vector<std::uint32_t> line_lengths;
-  std::vector<std::string_view> kill, session, chat, ban, special;
-  std::vector<std::string_view>
-      names;  // distinct (byte for byte), first seen first
-  std::vector<std::pair<std::string_view, std::string_view>>
-      identities;                 // killer, hash
-  int kill_format = 0;            // of the last kill line; 0: none
-  std::optional<int> game_build;  // of the last build line
-  bool stopped = false;
-};
-
-class Worker {
- public:
-  Worker(const char* base, bool signed_log, Partial& out)
-      : base_(base), signed_(signed_log), out_(out) {}
-
-  // Classifies the lines of [begin, end); `progress` (may be empty) gets the
-  // share done of this range.
-  void Run(const char* begin, const char* end, const LoadProgress& progress,
-           const std::atomic<bool>* stop) {
-    detail::TokenHits hits;
-    const std::size_t range = static_cast<std::size_t>(end - begin);
-    constexpr int kReports = 200;
-    const std::size_t step = std::max<std::size_t>(range / kReports, 1);
-    const char* next_report = begin + step;
-    const char* p = begin;
-    while (p < end) {
-      const char* line_end = detail::ScanLine(p, end, hits);
-      const std::string_view line(p, static_cast<std::size_t>(line_end - p));
-      AppendLineIndex(out_.line_starts, out_.line_lengths,
-                      static_cast<std::uint64_t>(p - base_), line.size());
-      if (hits.mask != 0) Handle(line, hits);
-      if (line_end < end) {
-        p = line_end +
-            ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n')
-                 ? 2
-                 : 1);
-      } else {
-        p = end;
-      }
-      if (p >= next_report) {
-        next_report = p + step;
-        if (stop && stop->load(std::memory_order_relaxed)) {
-          out_.stopped = true;
-          return;
-        }
-        if (progress)
-          progress(static_cast<double>(p - begin) / static_cast<double>(range));
-      }
-    }
-  }
-
- private:
-  void AddName(std::string_view name) {
-    // An extractor that found nothing gives the empty text: no name.
-    if (name.empty()) return;
-    // Most kill lines repeat nicks already seen: a hash lookup keeps them away
-    // from the collation, which only sees each distinct text once.
-    if (seen_.Insert(name)) out_.names.push_back(name);
-  }
-
-  void Handle(std::string_view line, const detail::TokenHits& hits) {
-    const LineClass c = detail::Decide(line, hits);
-    if (c.build) {
-      if (const auto build = ParseBuildLine(line)) out_.game_build = build;
-    }
-    if (c.connect) AddName(ExtractConnectNick(line));
-    if (c.hit_dialect != 0) {
-      out_.kill_format = c.hit_dialect;
-      out_.kill.push_back(c.hit_line);
-      AddName(ExtractKiller(c.hit_line, c.hit_dialect));
-    }
-    if (c.him_dialect != 0) {
-      out_.kill_format = c.him_dialect;
-      out_.kill.push_back(c.him_line);
-      const std::string_view killer = ExtractKiller(c.him_line, c.him_dialect);
-      AddName(killer);
-      AddName(ExtractVictim(c.him_line));
-      if (signed_) {
-        const std::string_view hash = HashToken(c.him_line);
-        if (!hash.empty()) out_.identities.emplace_back(killer, hash);
-      }
-    }
-    if (c.dst) {
-      out_.kill_format = 5;
-      out_.kill.push_back(c.dst_line);
-      AddName(ExtractKiller(c.dst_line, 5));
-      AddName(ExtractVictim(c.dst_line));
-    }
-    if (c.blocked) {
-      AddName(c.line);
-      out_.ban.push_back(c.line);
-    }
-    if (c.session) {
-      out_.session.push_back(c.line);
-      AddName(SessionNick(c.line));
-    }
-    if (c.chat) out_.chat.push_back(c.line);
-    if (c.banned) out_.ban.push_back(c.line);
-    if (c.special) out_.special.push_back(c.line);
-  }
-
-  const char* base_;
-  bool signed_;
-  Partial& out_;
-  detail::SeenNames seen_;
-};
+using detail::LineClassifier;
+using detail::Partial;
 
 template <typename T>
 void Reserve(std::vector<T>& v, double count) {
@@ -175,6 +70,34 @@ std::size_t SplitPoint(std::string_view text) {
   if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
     return i + 2;
   return i + 1;
+}
+
+// nullopt when the log fits in memory (or the system does not say how much
+// it has), else the refusal.
+std::optional<LoadResult> RefuseTooLarge(const LoadRequest& request) {
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(request.path, ec);
+  if (ec) return std::nullopt;  // the pass says why it cannot be read
+  const std::optional<std::uint64_t> available =
+      request.available_memory ? request.available_memory
+                               : AvailableMemoryBytes();
+  if (!available) return std::nullopt;
+  // Most logs are far smaller than the memory: their heads are not read and
+  // decoded twice (an index run reads thousands of them).
+  if (FitsInMemory(MostLoadMemory(size), request.memory_headroom, *available))
+    return std::nullopt;
+  const std::optional<FileHead> head = ReadFileHead(request.path);
+  if (!head) return std::nullopt;
+  const LoadMemoryEstimate estimate =
+      EstimateLoadMemory(head->size, head->head);
+  if (FitsInMemory(estimate, request.memory_headroom, *available))
+    return std::nullopt;
+  LoadResult r;
+  r.status = LoadStatus::kTooLarge;
+  r.message_title = "Сообщение";
+  r.message = TooLargeMessage(NeededMemory(estimate, request.memory_headroom),
+                              *available);
+  return r;
 }
 
 LoadResult ReadError(std::string message) {
@@ -220,6 +143,36 @@ std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path) {
   return r;
 }
 
+void FillPlayerLists(const ParsedLog& log, std::string_view reselect_nick,
+                     LoadResult& result) {
+  result.list_name.clear();
+  result.list_name2.clear();
+  result.list_name_selected = -1;
+  result.all_frags_enabled = false;
+  result.save_disabled = false;
+  if (log.kill_format != 0) {
+    result.list_name.reserve(log.player_names.size() + 1);
+    result.list_name.push_back(kAllPlayers);
+    result.list_name.insert(result.list_name.end(), log.player_names.begin(),
+                            log.player_names.end());
+    result.list_name2 = log.player_names;
+    result.list_name_selected = 0;
+    for (std::size_t i = 0; i < result.list_name.size(); ++i) {
+      if (result.list_name[i] == reselect_nick)
+        result.list_name_selected = static_cast<int>(i);
+    }
+    result.nick_caption = "Ники игроков (" +
+                          std::to_string(result.list_name.size() - 1) +
+                          " чел.)";
+    result.all_frags_enabled = true;
+  } else {
+    result.list_name = {kUnknownController};
+    result.list_name2 = {kUnknownController};
+    result.nick_caption = "Ники игроков";
+    result.save_disabled = true;
+  }
+}
+
 LoadResult OpenFileLog(const LoadRequest& request) {
   if (auto refused = CheckLogExtension(request.path))
     return std::move(*refused);
@@ -229,8 +182,12 @@ LoadResult OpenFileLog(const LoadRequest& request) {
   };
   LoadResult result;
   try {
-    auto text = std::make_shared<LogText>();
+    // Refused before anything is read, instead of the system ending the
+    // program half way through a log larger than its memory.
+    if (auto refused = RefuseTooLarge(request)) return std::move(*refused);
+    auto text = std::make_shared<LogTextStorage>();
     std::string error;
+    ReadInfo read_info;
     // Taken before the read: a file replaced or rewritten while it is read
     // no longer matches, so a later check of the file by name cannot vouch
     // for text that was never loaded.
@@ -238,7 +195,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     // Reading takes about a third of the pass, classifying the rest.
     if (!ReadLogFile(
             request.path, text->utf8, error, [&](double f) { report(f / 3); },
-            request.stop)) {
+            request.stop, request.read_limit, &read_info)) {
       if (request.stop && request.stop->load()) {
         LoadResult r;
         r.status = LoadStatus::kStopped;
@@ -269,7 +226,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
         std::size_t end = kSample;
         while (end < all.size() && all[end] != '\n' && all[end] != '\r') ++end;
         Partial sample;
-        Worker(all.data(), signed_log, sample)
+        LineClassifier(all.data(), signed_log, sample)
             .Run(all.data(), all.data() + end, {}, nullptr);
         const double whole =
             static_cast<double>(all.size()) / static_cast<double>(end);
@@ -280,8 +237,8 @@ LoadResult OpenFileLog(const LoadRequest& request) {
                         static_cast<double>(all.size()));
       }
     }
-    Worker w1(all.data(), signed_log, first);
-    Worker w2(all.data(), signed_log, second);
+    LineClassifier w1(all.data(), signed_log, first);
+    LineClassifier w2(all.data(), signed_log, second);
     std::exception_ptr second_error;
     std::thread helper;
     if (split < all.size()) {
@@ -317,6 +274,8 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     ParsedLog& log = result.log;
     log.current_log_path = PathToUtf8(request.path);
     log.file_stamp = stamp;
+    log.encoding = read_info.encoding;
+    log.source_bytes = read_info.bytes;
     AppendTo(first.kill, second.kill);
     AppendTo(first.chat, second.chat);
     AppendTo(first.ban, second.ban);
@@ -367,30 +326,9 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     } else {
       log.session_lines = std::move(first.session);
     }
-    log.buffer = std::move(text);
+    log.buffer = std::make_shared<const LogText>(LogText::Of(std::move(text)));
 
-    // The two player lists.
-    if (log.kill_format != 0) {
-      result.list_name.reserve(log.player_names.size() + 1);
-      result.list_name.push_back(kAllPlayers);
-      result.list_name.insert(result.list_name.end(), log.player_names.begin(),
-                              log.player_names.end());
-      result.list_name2 = log.player_names;
-      result.list_name_selected = 0;
-      for (std::size_t i = 0; i < result.list_name.size(); ++i) {
-        if (result.list_name[i] == request.reselect_nick)
-          result.list_name_selected = static_cast<int>(i);
-      }
-      result.nick_caption = "Ники игроков (" +
-                            std::to_string(result.list_name.size() - 1) +
-                            " чел.)";
-      result.all_frags_enabled = true;
-    } else {
-      result.list_name = {kUnknownController};
-      result.list_name2 = {kUnknownController};
-      result.nick_caption = "Ники игроков";
-      result.save_disabled = true;
-    }
+    FillPlayerLists(log, request.reselect_nick, result);
 
     // The edition.
     bool by_hand =

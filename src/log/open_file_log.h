@@ -58,6 +58,14 @@ struct LoadRequest {
   std::string collation_locale;
   // Threads for the line classification; 0 picks (at most two).
   int threads = 0;
+  // Memory the caller needs beside the store for what it builds from the
+  // log (the desktop program's tables and scan), as a share of the store.
+  double memory_headroom = 0.1;
+  // Memory the system can give; nullopt asks the system (tests inject it).
+  std::optional<std::uint64_t> available_memory;
+  // Bytes of the file to read at most (a follower reads a growing log up to
+  // its last line end).
+  std::uint64_t read_limit = UINT64_MAX;
 };
 
 enum class LoadStatus {
@@ -65,11 +73,14 @@ enum class LoadStatus {
   kWrongExtension,  // message box "Неверный файл" with `message`
   kReadError,       // `message` is the system's error text
   kStopped,         // `stop` was set
+  // The log would not fit in the memory available: "Сообщение" with
+  // `message`, nothing read.
+  kTooLarge,
 };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kOk;
-  std::string message_title;  // "Неверный файл" for kWrongExtension
+  std::string message_title;  // "Неверный файл" (kWrongExtension), "Сообщение" (kTooLarge)
   std::string message;  // exact text of the message (CR between sentences)
 
   // Everything below is filled only for kOk.
@@ -108,6 +119,13 @@ std::optional<LoadResult> CheckLogExtension(const std::filesystem::path& path);
 // stopped file gives a result without a log, and the caller keeps its own.
 // Safe to run on a worker thread.
 LoadResult OpenFileLog(const LoadRequest& request);
+
+// The two player lists of `log` into `result` (list_name, list_name2, the
+// entry to select, the nick caption and the button states), as the pass
+// fills them; the views point into `log`. A store that grew or moved (a
+// followed log) has them filled again.
+void FillPlayerLists(const ParsedLog& log, std::string_view reselect_nick,
+                     LoadResult& result);
 
 // "Тень Чернобыля (build 3312)", ..., "Неизвестная игра (build N)"; with
 // `by_hand` and a known build, "Тень Чернобыля (ручн. выб.)" and so on.

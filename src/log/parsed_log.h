@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log/mark_list.h"
 #include "platform/file_stamp.h"
 
 namespace vigilog {
@@ -17,14 +19,41 @@ namespace vigilog {
 inline constexpr std::string_view kAllPlayers = "---- ВСЕ ИГРОКИ ----";
 inline constexpr std::string_view kUnknownController = "Неизвестный контролер";
 
-// The decoded text of a log, shared by the store and every job that reads it.
-struct LogText {
-  std::string utf8;                      // the whole log as UTF-8
-  std::vector<std::uint64_t> line_starts;  // offset of every line in `utf8`
+// How the bytes of a log file are decoded (settled by the whole file: see
+// DetectEncoding).
+enum class LogEncoding { kCp1251, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
+// The bytes and the line index behind LogText snapshots. Only ever appended
+// to, by the loading pass that made it and then by one LogFollower, and only
+// past every snapshot: what a snapshot covers never changes or moves. When
+// the room runs out the follower moves on to a new storage; the old one lives
+// as long as some snapshot of it.
+struct LogTextStorage {
+  std::string utf8;                         // the log as UTF-8
+  std::vector<std::uint64_t> line_starts;   // offset of every line in `utf8`
   std::vector<std::uint32_t> line_lengths;  // length of every line, without its end
+};
+
+// The decoded text of a log, shared by the store and every job that reads it:
+// the storage as it was when the snapshot was made.
+struct LogText {
+  std::string_view utf8;                         // the whole log as UTF-8
+  std::span<const std::uint64_t> line_starts;    // offset of every line in `utf8`
+  std::span<const std::uint32_t> line_lengths;   // length of every line, without its end
+  std::shared_ptr<const LogTextStorage> storage;  // keeps the three alive
+
   std::size_t LineCount() const { return line_starts.size(); }
   std::string_view Line(std::size_t i) const {
-    return std::string_view(utf8).substr(line_starts[i], line_lengths[i]);
+    return utf8.substr(line_starts[i], line_lengths[i]);
+  }
+  // A snapshot of everything `storage` holds now.
+  static LogText Of(std::shared_ptr<const LogTextStorage> storage) {
+    LogText t;
+    t.utf8 = storage->utf8;
+    t.line_starts = storage->line_starts;
+    t.line_lengths = storage->line_lengths;
+    t.storage = std::move(storage);
+    return t;
   }
 };
 
@@ -39,7 +68,7 @@ struct ParsedLog {
   std::vector<std::string_view> chat_lines;
   std::vector<std::string_view> ban_lines;
   std::vector<std::string_view> special_kill_lines;
-  std::vector<std::string> suspect_marks;       // filled by the scan
+  MarkList suspect_marks;                      // filled by the scan
   std::vector<std::string_view> player_names;   // sorted in the user's collation
   int kill_format = 0;
   int game_build = 0;
@@ -47,6 +76,9 @@ struct ParsedLog {
   std::string signature_date;
   // The file as the pass found it just before reading it.
   FileStamp file_stamp;
+  // How its bytes were decoded, and how many of them the text holds.
+  LogEncoding encoding = LogEncoding::kCp1251;
+  std::uint64_t source_bytes = 0;
 };
 
 }  // namespace vigilog

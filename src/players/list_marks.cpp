@@ -53,8 +53,8 @@ void Finish(ListEntryLook& look, bool selected) {
 
 }  // namespace
 
-SuspectMarkCounts::SuspectMarkCounts(const std::vector<std::string>& marks) {
-  for (const std::string& m : marks) Add(m);
+SuspectMarkCounts::SuspectMarkCounts(const MarkList& marks) {
+  for (const std::string_view m : marks) Add(m);
 }
 
 void SuspectMarkCounts::Add(std::string_view mark) {
@@ -113,14 +113,14 @@ ListEntryLook ListEntryMarks(std::string_view entry, int index,
 
 ListEntryLook ListEntryMarksByWalk(std::string_view entry, int index,
                                    std::string_view first_entry, bool selected,
-                                   const std::vector<std::string>& marks,
+                                   const MarkList& marks,
                                    const ListMarkSwitches& switches) {
   ListEntryLook look = BaseLook(entry, index, first_entry, selected);
   const std::string hims = std::string(kHims) + std::string(entry);
   const std::string killer = std::string(kKiller) + std::string(entry);
   const std::string killed = std::string(kKilled) + std::string(entry);
   int counter = 0;
-  for (const std::string& line : marks) {
+  for (const std::string_view line : marks) {
     if (switches.hlhim && line == hims) {
       ++counter;
       if (counter > switches.maxhim) look.background = kHimsBg;

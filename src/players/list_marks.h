@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "log/mark_list.h"
 #include "settings/colour.h"
 
 namespace vigilog {
@@ -20,7 +21,7 @@ namespace vigilog {
 class SuspectMarkCounts {
  public:
   SuspectMarkCounts() = default;
-  explicit SuspectMarkCounts(const std::vector<std::string>& marks);
+  explicit SuspectMarkCounts(const MarkList& marks);
   // One more line at the end of SuspectMarks (the scan appends as it finds).
   void Add(std::string_view mark);
   void Clear();
@@ -68,7 +69,7 @@ ListEntryLook ListEntryMarks(std::string_view entry, int index,
 // drawn; ListEntryMarks gives the same look from the counts.
 ListEntryLook ListEntryMarksByWalk(std::string_view entry, int index,
                                    std::string_view first_entry, bool selected,
-                                   const std::vector<std::string>& marks,
+                                   const MarkList& marks,
                                    const ListMarkSwitches& switches);
 
 // Enabled states of "Добытые фраги", "Потерянные фраги", "Все фраги".

@@ -71,13 +71,6 @@ Verdict JudgeLimits(const shots::PairLimits& limits, std::string_view hit_power,
   return Verdict::kFine;
 }
 
-std::string Mark(std::string_view word, std::string_view nick) {
-  std::string mark;
-  mark.reserve(word.size() + nick.size());
-  mark.append(word).append(nick);
-  return mark;
-}
-
 // One worker's share of the lines: its marks in line order, its counts and
 // its own view of the hit-impulse list and of the table.
 struct Worker {
@@ -91,7 +84,8 @@ struct Worker {
   const HitImpulseListSource& hims;
   std::uint64_t list_version;
   std::shared_ptr<const std::string> list;
-  std::vector<std::string> marks;
+  MarkList marks;
+  std::vector<std::size_t> mark_lines;  // the kill line of each mark
   std::size_t examined = 0;
   std::size_t skipped = 0;
   bool stopped = false;
@@ -118,7 +112,7 @@ struct Worker {
     }
     if (shots::InHitImpulseList(*list, hit_impulse) &&
         !Contains(weapon, "knife") && !Contains(weapon, "gauss"))
-      marks.push_back(Mark("hims=", killer));
+      marks.Add("hims=", killer);
 
     switch (JudgeLimits(limits.Get(weapon, ap), hit_power, hit_impulse)) {
       case Verdict::kFine:
@@ -127,8 +121,8 @@ struct Worker {
         ++skipped;
         break;
       case Verdict::kSuspicious:
-        marks.push_back(Mark("killer=", killer));
-        marks.push_back(Mark("killed=", ScanVictim(line)));
+        marks.Add("killer=", killer);
+        marks.Add("killed=", ScanVictim(line));
         break;
     }
   }
@@ -141,6 +135,7 @@ struct Worker {
         return;
       }
       Examine(input.kill_lines[i], input.kill_format);
+      mark_lines.resize(marks.size(), i);
       ++examined;
     }
   }
@@ -182,22 +177,19 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
     const std::size_t first_new = result.marks.size();
     for (std::size_t p = 0; p < parts; ++p) {
       Worker& w = workers[p];
-      result.marks.insert(result.marks.end(),
-                          std::make_move_iterator(w.marks.begin()),
-                          std::make_move_iterator(w.marks.end()));
+      result.marks.Append(w.marks);
       w.marks.clear();
+      result.mark_lines.insert(result.mark_lines.end(), w.mark_lines.begin(),
+                               w.mark_lines.end());
+      w.mark_lines.clear();
       result.examined += w.examined;
       result.skipped_shots += w.skipped;
       w.examined = w.skipped = 0;
       if (w.stopped) result.status = ScanStatus::kStopped;
     }
     if (on_batch) {
-      ScanBatch batch{
-          input.generation,
-          {result.marks.begin() + static_cast<std::ptrdiff_t>(first_new),
-           result.marks.end()},
-          result.examined,
-          total};
+      ScanBatch batch{input.generation, result.marks.Tail(first_new),
+                      result.examined, total};
       on_batch(std::move(batch));
     }
   }

@@ -45,8 +45,8 @@ struct ScanResult {
   std::uint64_t generation = 0;
   ScanStatus status = ScanStatus::kCompleted;
   std::string error;
-  std::vector<std::string>
-      marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
+  MarkList marks;  // "killer=", "killed=", "hims=" + nick, in order, duplicates kept
+  std::vector<std::size_t> mark_lines;  // for each mark, its index in kill_lines
   std::size_t examined = 0;  // lines examined
   std::size_t skipped_shots =
       0;  // shots whose value or limit is no number: not judged
@@ -55,7 +55,7 @@ struct ScanResult {
 // Marks found since the previous batch, in order, and the progress.
 struct ScanBatch {
   std::uint64_t generation = 0;
-  std::vector<std::string> marks;
+  MarkList marks;
   std::size_t examined = 0;
   std::size_t total = 0;
 };

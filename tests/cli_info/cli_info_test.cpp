@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/memory_info.h"
 #include "support/cli_test.h"
 #include "text/cp1251.h"
 
@@ -134,6 +136,33 @@ TEST_F(CliInfoTest, RefusedAndUnreadableLogsExitWithOne) {
   r = Cli({"--json", "info", good.string(), wrong.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(nlohmann::json::parse(r.out).size(), 1u);
+}
+
+// A log larger than the memory is refused before it is read, with the
+// status of a refused log: a sparse file of twice the available memory, no
+// disk used (Wine wants the free space for it, so it is kept small).
+TEST_F(CliInfoTest, ALogLargerThanTheMemoryIsRefused) {
+  const std::optional<std::uint64_t> available =
+      vigilog::AvailableMemoryBytes();
+  if (!available) GTEST_SKIP() << "the system says nothing of its memory";
+  const std::uint64_t size = *available * 2;
+  const fs::path huge = Write("huge.log", "");
+  std::error_code ec;
+  fs::resize_file(huge, size, ec);
+  if (ec) GTEST_SKIP() << "no room for a sparse file of " << size << " bytes: " << ec.message();
+  for (const char* command : {"info", "scan"}) {
+    const CliRun r = Cli({"--json", command, huge.string()});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_NE(r.err.find(": Лог слишком велик для памяти этого компьютера: "
+                         "для него нужно около "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(".\nЛог не загружен. Закройте другие программы или "
+                         "разделите лог на части.\n"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(CliInfoTest, WrongUsageExitsWithTwo) {

@@ -55,6 +55,32 @@ TEST_F(CliScan, EmptyVictimOfDialect2IsMarkedButNotCounted) {
       "players": {"Wolf_77": {"killer": 1, "killed": 0, "hims": 0}}, "skipped_shots": 0})"));
 }
 
+// The marks are written straight into the output, not through a JSON
+// value: nicks that need escapes still come out byte for byte as the JSON
+// library writes them, and the text output escapes them as every command does.
+TEST_F(CliScan, NicksThatNeedEscapesAreWrittenAsTheLibraryWritesThem) {
+  ClearSkyTable(kClearSkyTable);
+  const std::string victim = "Q\"uote\\Back/\x01\x7f";
+  const std::string killer = "Вася\x1b[31m\x1f";
+  const auto log = Write("server.log",
+                         "'xrCore' build 3795, Sep 16 2008\r\n" + victim +
+                             " killed by " + killer +
+                             " from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 "
+                             "HIM=50.00\r\n");
+  const CliRun r = Cli({"--json", "scan", log.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json doc = Json::parse(r.out);
+  EXPECT_EQ(doc["marks"], Json({"hims=" + killer, "killer=" + killer,
+                                "killed=" + victim}));
+  EXPECT_EQ(r.out, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+
+  const CliRun text = Cli({"scan", log.string()});
+  EXPECT_EQ(text.out,
+            "hims=Вася\\x1b[31m\\x1f\n"
+            "killer=Вася\\x1b[31m\\x1f\n"
+            "killed=Q\"uote\\Back/\\x01\\x7f\n");
+}
+
 TEST_F(CliScan, BuildWithoutTableGivesNoMarks) {
   Options("showgame=0\r\n");
   const auto log = Write("server.log",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,7 @@ TEST(OpenFileLogTest, StoresAndPlayerNames) {
   EXPECT_FALSE(r.start_verification);
   EXPECT_EQ(log.current_log_path, req.path.string());
   // Stored lines are views into the one buffer, not copies.
-  const std::string& buf = log.buffer->utf8;
+  const std::string_view buf = log.buffer->utf8;
   for (std::string_view v : log.kill_lines) {
     EXPECT_GE(v.data(), buf.data());
     EXPECT_LE(v.data() + v.size(), buf.data() + buf.size());
@@ -418,8 +419,8 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   const LoadResult a = OpenFileLog(one), b = OpenFileLog(two);
   ASSERT_EQ(a.status, LoadStatus::kOk);
   ASSERT_EQ(b.status, LoadStatus::kOk);
-  EXPECT_EQ(a.log.buffer->line_starts, b.log.buffer->line_starts);
-  EXPECT_EQ(a.log.buffer->line_lengths, b.log.buffer->line_lengths);
+  EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_starts, b.log.buffer->line_starts));
+  EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_lengths, b.log.buffer->line_lengths));
   EXPECT_EQ(S(a.log.kill_lines), S(b.log.kill_lines));
   EXPECT_EQ(S(a.log.session_lines), S(b.log.session_lines));
   EXPECT_EQ(S(a.log.chat_lines), S(b.log.chat_lines));

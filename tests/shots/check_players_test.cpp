@@ -8,6 +8,7 @@
 #include <future>
 #include <stdexcept>
 
+#include "players/list_marks.h"
 #include "settings/options.h"
 #include "shots/shots_fixtures.h"
 
@@ -144,6 +145,8 @@ TEST(CheckPlayers, ALimitThatIsNoNumberSkipsOnlyThatShot) {
   // The listed value of the unreadable shot was judged before its limits.
   EXPECT_EQ(r.marks, (Marks{"hims=Wolf_77", "killer=Wolf_77", "killed=Raven",
                             "hims=Wolf_77", "killer=Raven", "killed=Wolf_77"}));
+  // Each mark names the kill line it came from.
+  EXPECT_EQ(r.mark_lines, (std::vector<std::size_t>{0, 0, 0, 1, 2, 2}));
 }
 
 TEST(CheckPlayers, AMissingValueAgainstALimitIsSkippedAndCounted) {
@@ -291,6 +294,85 @@ TEST(CheckPlayers, MarksKeepLineOrderAcrossWorkers) {
   const ScanResult r = Scan(lines, 4, 3795, AbcTable(), "");
   EXPECT_EQ(r.examined, 30000u);
   EXPECT_EQ(r.marks, expected);
+}
+
+}  // namespace
+}  // namespace vigilog
+
+namespace vigilog {
+namespace {
+
+// A modded server: its ammunition keys are not in the table, so every shot is
+// compared with "0" and marked. The list marks drawn from the counts kept
+// batch by batch (as the program keeps them) are those of the walk over all
+// marks, and those a reader of the lines expects.
+TEST(CheckPlayers, EveryShotMarkedKeepsTheListMarksRight) {
+  auto shot = [](const std::string& victim, const std::string& killer) {
+    return victim + " killed by " + killer +
+           " from mp_wpn_abc HT=1 HIT=0.10 AP=0.107 HIM=50.00";
+  };
+  std::vector<std::string> lines = {shot("Raven", "Wolf_77"),
+                                    shot("Wolf_77", "Raven"),
+                                    shot("Ghost", "Raven"),
+                                    shot("Медведь", "Мишка_2008")};
+  // Then enough shots among a crowd for several batches on several workers.
+  for (int i = 0; i < 20000; ++i)
+    lines.push_back(shot("P" + std::to_string(i % 97),
+                         "P" + std::to_string((i * 7 + 3) % 97)));
+  const ParsedLog log = MakeLog(lines, 4, 3795);
+  CheckPlayersInput input = SnapshotForScan(log, 1);
+  input.batch_lines = 4096;
+  const HitImpulseListSource list("50.00;");
+  SuspectMarkCounts counts;
+  const ScanResult r = CheckPlayers(
+      input, OpenerOf(AbcTable()), list, {}, [&](const ScanBatch& batch) {
+        for (const std::string_view m : batch.marks) counts.Add(m);
+      });
+  ASSERT_EQ(r.status, ScanStatus::kCompleted);
+  EXPECT_EQ(r.skipped_shots, 0u);
+  // Each shot: its listed impulse, then killer and victim.
+  ASSERT_EQ(r.marks.size(), lines.size() * 3);
+  EXPECT_EQ(r.marks.Tail(r.marks.size() - 3).Texts(),
+            (Marks{"hims=P25", "killer=P25", "killed=P17"}));
+
+  struct Expected {
+    const char* nick;
+    Colour background;  // hlhit alone, not selected
+  };
+  const Expected expected[] = {
+      {"Wolf_77", Rgb(170, 255, 170)},  // killed last
+      {"Raven", Rgb(255, 221, 221)},    // killer last
+      {"Ghost", Rgb(170, 255, 170)},
+      {"Мишка_2008", Rgb(255, 221, 221)},
+      {"Медведь", Rgb(170, 255, 170)},
+      {"Nobody", kDefaultColour},
+  };
+  const ListMarkSwitches hlhit{true, false, 2};
+  for (const Expected& e : expected) {
+    EXPECT_EQ(ListEntryMarks(e.nick, 3, kAllPlayers, false, counts, hlhit)
+                  .background,
+              e.background)
+        << e.nick;
+  }
+  std::vector<std::string> nicks = {"Wolf_77", "Raven", "Ghost", "Мишка_2008",
+                                    "Медведь", "Nobody"};
+  for (int i = 0; i < 97; ++i) nicks.push_back("P" + std::to_string(i));
+  const ListMarkSwitches switches[] = {
+      hlhit, {false, true, 2}, {true, true, 150}, {true, true, 400}};
+  for (const ListMarkSwitches& sw : switches) {
+    for (const std::string& nick : nicks) {
+      for (const bool selected : {false, true}) {
+        const ListEntryLook fast =
+            ListEntryMarks(nick, 2, kAllPlayers, selected, counts, sw);
+        const ListEntryLook walk =
+            ListEntryMarksByWalk(nick, 2, kAllPlayers, selected, r.marks, sw);
+        EXPECT_EQ(fast.background, walk.background)
+            << nick << " " << sw.hlhit << sw.hlhim << sw.maxhim << selected;
+        EXPECT_EQ(fast.text, walk.text) << nick;
+        EXPECT_EQ(fast.focus_rect, walk.focus_rect) << nick;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -18,15 +18,15 @@ namespace vigilog::testing {
 template <std::ranges::input_range Lines>
   requires std::convertible_to<std::ranges::range_reference_t<Lines>, std::string_view>
 std::shared_ptr<LogText> LogTextFromLines(Lines&& lines, bool eol_after_last = true) {
-  auto text = std::make_shared<LogText>();
+  auto storage = std::make_shared<LogTextStorage>();
   for (std::string_view line : lines) {
-    if (!text->line_starts.empty()) text->utf8 += "\r\n";
-    text->line_starts.push_back(text->utf8.size());
-    text->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
-    text->utf8 += line;
+    if (!storage->line_starts.empty()) storage->utf8 += "\r\n";
+    storage->line_starts.push_back(storage->utf8.size());
+    storage->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
+    storage->utf8 += line;
   }
-  if (eol_after_last && !text->line_starts.empty()) text->utf8 += "\r\n";
-  return text;
+  if (eol_after_last && !storage->line_starts.empty()) storage->utf8 += "\r\n";
+  return std::make_shared<LogText>(LogText::Of(std::move(storage)));
 }
 
 }  // namespace vigilog::testing

@@ -29,6 +29,7 @@ struct GenOptions {
   double suspect_share = 0.01;  // share of shots with a value above the weapon's limits
   bool signed_tokens = false;   // "[hash:...]" on kill lines of dialects 3 and 4
   bool opening = true;          // a first round that holds every line kind once
+  bool unknown_ammo = false;    // piercing keys that no shipped table holds
 };
 
 // "1000", "64K", "512M", "1G", "1GiB", "2.5G": binary multiples. nullopt when malformed.

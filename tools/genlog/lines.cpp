@@ -76,7 +76,7 @@ void Put(std::string& out, int value) {
 struct LineMaker::Shot {
   std::string_view weapon;  // as the logger writes it
   std::string hit;
-  std::string_view ap;
+  std::string ap;
   std::string impulse;
   std::string distance;
   int ht;
@@ -159,6 +159,10 @@ LineMaker::Shot LineMaker::MakeShot() {
     static constexpr std::string_view kOdd[] = {"0.99", "1.50", "2.00", "0.97", "3.00"};
     shot.ap = kOdd[rng_.Below(5)];
   }
+  // A third decimal: the tables key their ammunition by two, so a modded
+  // server's cartridges are unknown to them. No draw of the generator
+  // changes, so the log keeps the shape of the one without the option.
+  if (options_.unknown_ammo) shot.ap.push_back('7');
 
   double impulse = ammo.impulse_limit * rng_.Uniform(0.5, 1.0);
   if (suspect == 2) impulse = ammo.impulse_limit * rng_.Uniform(1.3, 4.0) + 0.01;

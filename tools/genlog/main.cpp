@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
   app.add_flag("--signed", options.signed_tokens,
                "put the killer's \"[hash:<32 hex>]\" on kill lines of dialects 3 and 4 (same hash for "
                "the same killer), for a log that stalker_logproc sign is to sign");
+  app.add_flag("--unknown-ammo", options.unknown_ammo,
+               "write every piercing value with a third decimal, a key no shipped weapon table "
+               "holds: every shot is unknown ammunition (a modded server), over the limit");
   app.add_flag("!--no-opening", options.opening,
                "leave out the first round that holds every line kind once");
   CLI11_PARSE(app, argc, argv);

@@ -1,0 +1,35 @@
+// Available memory from /proc/meminfo (Linux) or GlobalMemoryStatusEx
+// (Windows).
+#include "platform/memory_info.h"
+
+#include <fstream>
+#include <string>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace vigilog {
+
+std::optional<std::uint64_t> AvailableMemoryBytes() {
+#ifdef _WIN32
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.ullAvailPhys);
+#else
+  // "MemAvailable:   22845332 kB": the kernel's own guess of what can be
+  // given without swapping, page cache that can be dropped included.
+  std::ifstream in("/proc/meminfo");
+  std::string key, unit;
+  std::uint64_t value = 0;
+  while (in >> key >> value) {
+    std::getline(in, unit);
+    if (key == "MemAvailable:") return value * 1024;
+  }
+  return std::nullopt;
+#endif
+}
+
+}  // namespace vigilog
