@@ -3,8 +3,8 @@
 // the window shows it (the poll that took it in has updated every page), and
 // the processor time of the whole program while the log grows by 10 MB/s.
 //   QT_QPA_PLATFORM=offscreen build/bin/app_follow_bench [LOG]
-// LOG (default: the bundled sample) is copied and followed; the lines
-// appended at 10 MB/s are its own kill lines, repeated.
+// LOG (default: the bundled sample) is copied and followed, with the scan
+// on; the lines appended at 10 MB/s are its own kill lines, repeated.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
   }
 
   vigilog::app::MainWindow window(exe_dir);
+  // The scan on, as an administrator who follows a log has it.
+  window.state().options.hlhit = true;
   window.resize(1180, 620);
   window.show();
   window.LoadNewLog(log);

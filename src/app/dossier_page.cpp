@@ -142,6 +142,8 @@ void DossierPage::OnLogLoaded() {
   grown_since_build_ = false;
   refresh_shown_ = false;
   if (growth_timer_) growth_timer_->stop();
+  if (throttle_timer_) throttle_timer_->stop();
+  since_build_.invalidate();
   index_.reset();
   StartIndexBuild();
   // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
@@ -198,13 +200,36 @@ void DossierPage::OnLogGrew(const FollowUpdate& update) {
     scan(log.special_kill_lines, update.first_new_special);
   }
   refresh_shown_ = refresh_shown_ || touched;
+  // The index of before is stale: a dossier asked for now waits for the
+  // build under way, or builds one.
+  index_.reset();
   if (growth_build_running_) {
     grown_since_build_ = true;
     return;
   }
-  // The index of the stores before this growth is stale: the next dossier
-  // asked for waits for a new one.
-  StartGrowthBuild();
+  ScheduleGrowthBuild();
+}
+
+void DossierPage::ScheduleGrowthBuild() {
+  constexpr qint64 kShownMs = 1000;   // the dossier shown has new lines
+  constexpr qint64 kIdleMs = 10000;   // only a later click would need it
+  const qint64 wait = refresh_shown_ ? kShownMs : kIdleMs;
+  const qint64 since = since_build_.isValid() ? since_build_.elapsed() : wait;
+  if (since >= wait) {
+    if (throttle_timer_) throttle_timer_->stop();
+    StartGrowthBuild();
+    return;
+  }
+  if (!throttle_timer_) {
+    throttle_timer_ = new QTimer(this);
+    throttle_timer_->setSingleShot(true);
+    connect(throttle_timer_, &QTimer::timeout, this, [this] {
+      if (!growth_build_running_) StartGrowthBuild();
+    });
+  }
+  const int remaining = static_cast<int>(wait - since);
+  if (!throttle_timer_->isActive() || throttle_timer_->remainingTime() > remaining)
+    throttle_timer_->start(remaining);
 }
 
 void DossierPage::StartGrowthBuild() {
@@ -231,8 +256,10 @@ void DossierPage::CheckGrowthBuild() {
   }
   growth_timer_->stop();
   growth_build_running_ = false;
+  since_build_.start();
   if (grown_since_build_) {
-    StartGrowthBuild();
+    grown_since_build_ = false;
+    ScheduleGrowthBuild();
     return;
   }
   if (refresh_shown_) {

@@ -3,6 +3,7 @@
 // player-data box.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <condition_variable>
@@ -108,6 +109,9 @@ class DossierPage : public QWidget {
   };
   void StartIndexBuild();
   void StartGrowthBuild();
+  // Starts a build for the grown stores now, or when the last one is old
+  // enough (sooner when the dossier shown is waiting for it).
+  void ScheduleGrowthBuild();
   void CheckGrowthBuild();
   // The dossier of state.dossier_nick again, from the current index, without
   // touching the other page's selection.
@@ -122,6 +126,10 @@ class DossierPage : public QWidget {
   bool grown_since_build_ = false;
   bool refresh_shown_ = false;
   QTimer* growth_timer_ = nullptr;
+  // Builds for a growing log start at most this often: every poll of a log
+  // that grows fast would otherwise keep a core busy rebuilding the index.
+  QTimer* throttle_timer_ = nullptr;
+  QElapsedTimer since_build_;
   // Builds under way or ended; joined when ended or when the page goes.
   std::vector<std::pair<std::thread, std::shared_ptr<PendingIndex>>> index_threads_;
   QListWidget* list_name2_ = nullptr;
