@@ -16,7 +16,10 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
 #ifdef _WIN32
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof(status);
-  if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
+  // Nothing at all available is no true reading while this program runs
+  // (Wine has been seen to say 0 for a moment): it counts as not known, so
+  // the log is loaded rather than refused.
+  if (!GlobalMemoryStatusEx(&status) || status.ullAvailPhys == 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.ullAvailPhys);
 #else
   // "MemAvailable:   22845332 kB": the kernel's own guess of what can be
@@ -26,7 +29,10 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
   std::uint64_t value = 0;
   while (in >> key >> value) {
     std::getline(in, unit);
-    if (key == "MemAvailable:") return value * 1024;
+    if (key == "MemAvailable:") {
+      if (value == 0) return std::nullopt;  // not a true reading, as above
+      return value * 1024;
+    }
   }
   return std::nullopt;
 #endif
