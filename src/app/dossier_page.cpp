@@ -158,25 +158,7 @@ void DossierPage::OnLogLoaded() {
 }
 
 void DossierPage::OnPlayersChanged() {
-  const std::optional<std::string> selected = ListName2Selected();
-  const QListWidgetItem* top = list_name2_->itemAt(QPoint(2, 2));
-  const QString top_text = top ? top->text() : QString();
-  const QSignalBlocker block(list_name2_);
-  list_name2_->clear();
-  int row = -1;
-  int top_row = -1;
-  const auto& entries = state_.last_load.list_name2;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const QString entry = Qs(entries[i]);
-    if (selected && entry.toStdString() == *selected) row = static_cast<int>(i);
-    if (entry == top_text) top_row = static_cast<int>(i);
-    list_name2_->addItem(entry);
-  }
-  list_name2_->setCurrentRow(row);
-  if (row < 0) list_name2_->clearSelection();
-  if (top_row >= 0)
-    list_name2_->scrollToItem(list_name2_->item(top_row), QAbstractItemView::PositionAtTop);
-  list_name2_->viewport()->update();
+  RefillListKeepingPlace(list_name2_, state_.last_load.list_name2);
 }
 
 void DossierPage::OnLogGrew(const FollowUpdate& update) {

@@ -391,15 +391,10 @@ void MainWindow::RefreshCommand() {
   emit loadFinished(true);
 }
 
-bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
-                         bool open_sequence) {
-  // The follower belongs to the store this pass replaces; a new one starts
-  // after it (or the old store is followed again when the pass fails).
-  StopFollowing();
+LoadRequest MainWindow::PassRequest(const QString& path, bool keep_edition) const {
   LoadRequest request;
   request.path = FsPath(path);
-  request.reselect_nick = reselect_nick;
-  if (!open_sequence) {
+  if (keep_edition) {
     // The refresh keeps KillFormat and GameBuild, so an edition chosen by
     // hand is neither asked for again nor changed.
     request.kill_format = state_.log.kill_format;
@@ -410,6 +405,16 @@ bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
   request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
   request.hlhit = o.hlhit;
   request.hlhim = o.hlhim;
+  return request;
+}
+
+bool MainWindow::RunPass(const QString& path, const std::string& reselect_nick,
+                         bool open_sequence) {
+  // The follower belongs to the store this pass replaces; a new one starts
+  // after it (or the old store is followed again when the pass fails).
+  StopFollowing();
+  LoadRequest request = PassRequest(path, /*keep_edition=*/!open_sequence);
+  request.reselect_nick = reselect_nick;
   // The grids, the dossier index, the log view and the scan's marks take
   // about as much again as the store of a big log.
   request.memory_headroom = kDesktopMemoryHeadroom;
@@ -513,15 +518,7 @@ void MainWindow::RestartFollowing() {
   if (!follow_action_->isChecked() || !log_opened_) return;
   // The request of a refresh: the edition of the store stays, a choice made
   // by hand too.
-  LoadRequest request;
-  request.path = FsPath(current_path_);
-  request.kill_format = state_.log.kill_format;
-  request.game_build = state_.log.game_build;
-  request.game_build_by_hand = state_.last_load.game_build_by_hand;
-  const Options& o = state_.options;
-  request.edition = EditionSettings{o.showgame, o.defsoc, o.defcs, o.defcop};
-  request.hlhit = o.hlhit;
-  request.hlhim = o.hlhim;
+  LoadRequest request = PassRequest(current_path_, /*keep_edition=*/true);
   request.choose_edition = [this] { return AskEdition(); };
   follow_ = new FollowDriver(request, state_.log, state_.last_load.game_build_by_hand, this);
   follow_->paused = [this] { return loader_->busy(); };

@@ -152,6 +152,10 @@ class MainWindow : public QMainWindow {
   void BindShortcuts();
   void RestoreGeometry();
   void OnTabChosen(int index);
+  // The request of a pass over `path` with the options in force; with
+  // `keep_edition`, KillFormat and GameBuild of the store (a refresh, the
+  // follower).
+  LoadRequest PassRequest(const QString& path, bool keep_edition) const;
   // Runs the pass; returns whether a new store was taken.
   bool RunPass(const QString& path, const std::string& reselect_nick,
                bool open_sequence);

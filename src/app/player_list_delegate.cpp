@@ -92,4 +92,26 @@ void MakeOwnerDrawnList(QListWidget* list, const AppState& state) {
   list->setMouseTracking(true);
 }
 
+void RefillListKeepingPlace(QListWidget* list, const std::vector<std::string_view>& entries) {
+  const QList<QListWidgetItem*> chosen = list->selectedItems();
+  const QString selected = chosen.isEmpty() ? QString() : chosen.first()->text();
+  const bool has_selection = !chosen.isEmpty();
+  const QListWidgetItem* top = list->itemAt(QPoint(2, 2));
+  const QString top_text = top ? top->text() : QString();
+  const QSignalBlocker block(list);
+  list->clear();
+  int row = -1;
+  int top_row = -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QString entry = Qs(entries[i]);
+    if (has_selection && entry == selected) row = static_cast<int>(i);
+    if (entry == top_text) top_row = static_cast<int>(i);
+    list->addItem(entry);
+  }
+  list->setCurrentRow(row);
+  if (row < 0) list->clearSelection();
+  if (top_row >= 0) list->scrollToItem(list->item(top_row), QAbstractItemView::PositionAtTop);
+  list->viewport()->update();
+}
+
 }  // namespace vigilog::app

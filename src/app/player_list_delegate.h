@@ -54,4 +54,9 @@ class PlayerListDelegate : public QStyledItemDelegate {
 // Sets up an owner-drawn list with the fixed item height and the delegate.
 void MakeOwnerDrawnList(QListWidget* list, const AppState& state);
 
+// Fills `list` with `entries` anew (a followed log's players changed): the
+// selected entry and the first entry in sight stay, by their texts. No
+// selection signal is sent.
+void RefillListKeepingPlace(QListWidget* list, const std::vector<std::string_view>& entries);
+
 }  // namespace vigilog::app

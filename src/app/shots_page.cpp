@@ -400,29 +400,10 @@ void ShotsPage::ScanNewKillLines() {
 
 void ShotsPage::OnPlayersChanged() {
   const LoadResult& load = state_.last_load;
-  const std::optional<std::string> selected = ListNameSelected();
-  const QListWidgetItem* top = list_name_->itemAt(QPoint(2, 2));
-  const QString top_text = top ? top->text() : QString();
-  {
-    const QSignalBlocker block(list_name_);
-    list_name_->clear();
-    int row = -1;
-    int top_row = -1;
-    for (std::size_t i = 0; i < load.list_name.size(); ++i) {
-      const QString entry = Qs(load.list_name[i]);
-      if (selected && entry.toStdString() == *selected) row = static_cast<int>(i);
-      if (entry == top_text) top_row = static_cast<int>(i);
-      list_name_->addItem(entry);
-    }
-    list_name_->setCurrentRow(row);
-    if (row < 0) list_name_->clearSelection();
-    if (top_row >= 0)
-      list_name_->scrollToItem(list_name_->item(top_row), QAbstractItemView::PositionAtTop);
-  }
+  RefillListKeepingPlace(list_name_, load.list_name);
   nick_group_->setTitle(Qs(load.nick_caption));
   if (load.all_frags_enabled) all_->setEnabled(true);
   save_->setEnabled(!load.save_disabled && table_ && table_->save_enabled);
-  list_name_->viewport()->update();
 }
 
 void ShotsPage::OnLogGrew(const FollowUpdate& update) {
