@@ -25,7 +25,8 @@ const char* BenchLog() {
 void BM_ReadLogFile(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string utf8, error;
+    TextBytes utf8;
+    std::string error;
     if (!ReadLogFile(BenchLog(), utf8, error)) {
       state.SkipWithError(error.c_str());
       return;

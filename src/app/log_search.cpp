@@ -73,11 +73,8 @@ class Searcher {
   }
 
   bool WithinOneLine(const LogMatch& m) const {
-    const auto& starts = text_.line_starts;
-    auto it = std::upper_bound(starts.begin(), starts.end(), m.begin);
-    if (it == starts.begin()) return false;
-    const std::size_t line = static_cast<std::size_t>(it - starts.begin()) - 1;
-    return m.end <= starts[line] + text_.line_lengths[line];
+    if (text_.LineCount() == 0) return false;
+    return m.end <= text_.LineEnd(text_.LineOfOffset(m.begin));
   }
 
  private:

@@ -93,8 +93,9 @@ void LogView::SetText(std::shared_ptr<const LogText> text) {
   text_ = std::move(text);
   max_columns_ = 0;
   if (text_) {
-    for (std::uint32_t len : text_->line_lengths) {
-      max_columns_ = std::max<std::int64_t>(max_columns_, len);
+    for (std::size_t i = 0; i < text_->LineCount(); ++i) {
+      max_columns_ = std::max<std::int64_t>(
+          max_columns_, text_->LineEnd(i) - text_->LineStart(i));
     }
   }
   anchor_ = caret_ = TextPos{};
@@ -117,7 +118,7 @@ void LogView::ExtendText(std::shared_ptr<const LogText> longer) {
   text_ = std::move(longer);
   // The last old line may have been an unfinished one that grew.
   for (std::size_t i = first_new; i < text_->LineCount(); ++i)
-    max_columns_ = std::max<std::int64_t>(max_columns_, text_->line_lengths[i]);
+    max_columns_ = std::max<std::int64_t>(max_columns_, text_->LineEnd(i) - text_->LineStart(i));
   UpdateScrollBars();
   if (at_end) bar->setValue(bar->maximum());
   viewport()->update();
@@ -431,18 +432,19 @@ void LogView::scrollContentsBy(int, int) { viewport()->update(); }
 
 TextPos LogView::PosOfOffset(std::uint64_t offset) const {
   if (!text_ || LineCount() == 0) return {};
-  const auto& starts = text_->line_starts;
-  auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-  const std::int64_t line = std::max<std::int64_t>(0, (it - starts.begin()) - 1);
+  const auto line = static_cast<std::int64_t>(text_->LineOfOffset(offset));
   const std::string_view s = LineAt(line);
-  const std::uint64_t within = std::min<std::uint64_t>(offset - starts[line], s.size());
+  const std::uint64_t start = text_->LineStart(static_cast<std::size_t>(line));
+  const std::uint64_t within =
+      offset < start ? 0 : std::min<std::uint64_t>(offset - start, s.size());
   return TextPos{line, CountChars(s.substr(0, within))};
 }
 
 std::uint64_t LogView::OffsetOfPos(TextPos pos) const {
   if (!text_ || LineCount() == 0) return 0;
   pos = Clamp(pos);
-  return text_->line_starts[pos.line] + ByteOfColumn(LineAt(pos.line), pos.col);
+  return text_->LineStart(static_cast<std::size_t>(pos.line)) +
+         ByteOfColumn(LineAt(pos.line), pos.col);
 }
 
 void LogView::StopFind() {

@@ -33,9 +33,8 @@ std::uint64_t LineNumberOf(const LogText* text, std::string_view line) {
   const char* base = text->utf8.data();
   if (line.data() < base || line.data() >= base + text->utf8.size()) return 0;
   const auto offset = static_cast<std::uint64_t>(line.data() - base);
-  const auto& starts = text->line_starts;
-  auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-  return static_cast<std::uint64_t>(it - starts.begin());
+  if (text->LineCount() == 0) return 0;
+  return text->LineOfOffset(offset) + 1;
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ void IndexLines(LogTextStorage& text, std::size_t from) {
   const std::size_t n = text.utf8.size();
   std::size_t start = from;
   auto add = [&](std::size_t b, std::size_t e) {
-    AppendLineIndex(text.line_starts, text.line_lengths, b, e - b);
+    AppendLineEnd(text.line_ends, text.line_wraps, b, e - b);
   };
   std::size_t i = from;
   while (i < n) {
@@ -372,6 +372,17 @@ void IndexLines(LogTextStorage& text, std::size_t from) {
   if (start < n) add(start, n);
 }
 
+void AppendLineEnds(std::vector<std::uint32_t>& ends,
+                    std::vector<std::uint64_t>& wraps,
+                    const std::vector<std::uint32_t>& more_ends,
+                    const std::vector<std::uint64_t>& more_wraps) {
+  // Both count the 4 GiB marks from the start of the text: the later part
+  // adds only the marks the earlier did not reach.
+  for (std::size_t k = wraps.size(); k < more_wraps.size(); ++k)
+    wraps.push_back(more_wraps[k] + ends.size());
+  ends.insert(ends.end(), more_ends.begin(), more_ends.end());
+}
+
 void AppendDecoded(std::string_view bytes, LogEncoding encoding,
                    std::string& out) {
   StreamDecoder d(encoding);
@@ -381,12 +392,12 @@ void AppendDecoded(std::string_view bytes, LogEncoding encoding,
 
 LogText MakeLogText(std::string_view file_bytes) {
   auto t = std::make_shared<LogTextStorage>();
-  t->utf8 = DecodeLogBytes(file_bytes);
+  t->utf8.append(DecodeLogBytes(file_bytes));
   IndexLines(*t);
   return LogText::Of(std::move(t));
 }
 
-bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
+bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress,
                  const std::atomic<bool>* stop, std::uint64_t limit,
@@ -490,8 +501,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     out_size = total / 2 * 3 + 3;
-  utf8.clear();
-  utf8.shrink_to_fit();
+  utf8 = TextBytes();
   // Spare room that a follower of the log fills in place: untouched, it costs
   // address space, not memory.
   const std::uint64_t spare = out_size / 16 + (std::uint64_t{64} << 10);
@@ -501,7 +511,9 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   // each half of the file decodes straight into its own part of the final
   // buffer, on two threads.
   if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
-    utf8.resize(static_cast<std::size_t>(out_size));
+    // Left unwritten until the decoders fill it, each its own half: the
+    // fresh pages are first touched on two threads, once.
+    char* const base = utf8.Extend(static_cast<std::size_t>(out_size));
     std::uint64_t out_mid = encoding == LogEncoding::kCp1251
                                 ? mid + high_before_mid + three_before_mid
                                 : mid;
@@ -512,7 +524,6 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     std::string error2;
     bool second_ok = true;
     std::thread helper;
-    char* const base = utf8.data();
     if (halves) {
       helper = std::thread([&] {
         second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid,
@@ -541,6 +552,7 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
   in.seekg(0, std::ios::beg);
   read_pos = 0;
   StreamDecoder decoder(encoding);
+  std::string piece;  // one block's text
   std::size_t skip = MarkLength(encoding);
   std::uint64_t done = 0;
   reports = 0;
@@ -552,7 +564,9 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     const std::size_t s = std::min(skip, chunk.size());
     chunk.remove_prefix(s);
     skip -= s;
-    decoder.Feed(chunk, utf8);
+    piece.clear();
+    decoder.Feed(chunk, piece);
+    utf8.append(piece);
     done += got;
     if (total > 0) {
       const int r = static_cast<int>(100.0 * static_cast<double>(done) /
@@ -562,7 +576,9 @@ bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
     if (stopped()) return false;
     if (in.eof()) break;
   }
-  decoder.Finish(utf8);
+  piece.clear();
+  decoder.Finish(piece);
+  utf8.append(piece);
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     utf8.shrink_to_fit();
   if (info) *info = ReadInfo{encoding, done};

@@ -2,6 +2,7 @@
 // into lines (CR LF, lone LF or lone CR).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -25,22 +26,30 @@ LogEncoding DetectEncoding(std::string_view bytes);
 // U+FFFD, so the result is always valid UTF-8.
 std::string DecodeLogBytes(std::string_view bytes);
 
-// Appends one line, at byte `start` and `length` bytes long, to a line index.
-// The index keeps 32-bit lengths: a longer line is indexed in pieces. Inline:
-// the loading pass calls it once per line.
-inline void AppendLineIndex(std::vector<std::uint64_t>& starts,
-                            std::vector<std::uint32_t>& lengths,
-                            std::uint64_t start, std::size_t length) {
+// Appends one line, at byte `start` and `length` bytes long, to a line index
+// (see LogTextStorage). A line longer than 4 GiB is indexed in pieces.
+// Inline: the loading pass calls it once per line.
+inline void AppendLineEnd(std::vector<std::uint32_t>& ends,
+                          std::vector<std::uint64_t>& wraps,
+                          std::uint64_t start, std::size_t length) {
   constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-  while (length > kMax) {
-    starts.push_back(start);
-    lengths.push_back(static_cast<std::uint32_t>(kMax));
-    start += kMax;
-    length -= kMax;
+  for (;;) {
+    const std::size_t piece = std::min(length, kMax);
+    const std::uint64_t end = start + piece;
+    while (wraps.size() < (end >> 32)) wraps.push_back(ends.size());
+    ends.push_back(static_cast<std::uint32_t>(end));
+    if (length <= kMax) return;
+    start = end;
+    length -= piece;
   }
-  starts.push_back(start);
-  lengths.push_back(static_cast<std::uint32_t>(length));
 }
+
+// Appends the index of a later part of the same text (`more_ends` and
+// `more_wraps` count their lines from the first of that part).
+void AppendLineEnds(std::vector<std::uint32_t>& ends,
+                    std::vector<std::uint64_t>& wraps,
+                    const std::vector<std::uint32_t>& more_ends,
+                    const std::vector<std::uint64_t>& more_wraps);
 
 // Appends the line index of `text.utf8` from byte `from` on. A terminator
 // ends a line; text after the last terminator is one more line.
@@ -68,7 +77,7 @@ struct ReadInfo {
 // On failure returns false with the system's error text in `error`.
 // `progress` gets 0.0 to 1.0 of the reading. Lines are not indexed. The
 // buffer keeps some spare room, so that a follower can append to it in place.
-bool ReadLogFile(const std::filesystem::path& path, std::string& utf8,
+bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
                  std::string& error,
                  const std::function<void(double)>& progress = {},
                  const std::atomic<bool>* stop = nullptr,

@@ -22,8 +22,8 @@ void LineClassifier::Run(const char* begin, const char* end,
   while (p < end) {
     const char* line_end = ScanLine(p, end, hits);
     const std::string_view line(p, static_cast<std::size_t>(line_end - p));
-    AppendLineIndex(out_.line_starts, out_.line_lengths,
-                    static_cast<std::uint64_t>(p - base_), line.size());
+    AppendLineEnd(out_.line_ends, out_.line_wraps,
+                  static_cast<std::uint64_t>(p - base_), line.size());
     if (hits.mask != 0) Handle(line, hits);
     if (line_end < end) {
       p = line_end +

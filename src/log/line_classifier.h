@@ -20,8 +20,8 @@ struct TokenHits;
 
 // What one worker gathers from its range of lines, in file order.
 struct Partial {
-  std::vector<std::uint64_t> line_starts;
-  std::vector<std::uint32_t> line_lengths;
+  std::vector<std::uint32_t> line_ends;    // as in LogTextStorage, with
+  std::vector<std::uint64_t> line_wraps;   // lines counted from the range's first
   std::vector<std::string_view> kill, session, chat, ban, special;
   std::vector<std::string_view>
       names;  // distinct (byte for byte), first seen first

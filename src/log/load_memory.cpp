@@ -19,11 +19,11 @@ namespace {
 // and decoded in a few milliseconds.
 constexpr std::size_t kHeadBytes = std::size_t{4} << 20;
 
-// Kept per line: the line index (8 + 4 bytes), the views of the stores the
+// Kept per line: the line index (4 bytes), the views of the stores the
 // line goes to (16 bytes each: a kill line is also a player's name source,
 // chat and session lines have their own stores), the room reserved ahead
 // for them, and the second half's stores while both halves are merged.
-constexpr double kBytesPerLine = 26;
+constexpr double kBytesPerLine = 18;
 // The pass's own working room: read blocks, the collation, the name sets.
 constexpr std::uint64_t kFixedBytes = std::uint64_t{64} << 20;
 
@@ -51,7 +51,7 @@ LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
     e.text_bytes = static_cast<std::uint64_t>(
         static_cast<double>(text.utf8.size()) * scale);
     e.lines = static_cast<std::uint64_t>(
-        static_cast<double>(text.line_starts.size()) * scale);
+        static_cast<double>(text.LineCount()) * scale);
   }
   e.bytes = e.text_bytes +
             static_cast<std::uint64_t>(static_cast<double>(e.lines) *

@@ -417,9 +417,9 @@ FollowUpdate LogFollower::Append(std::string_view raw) {
   ended_cr_ = !text.empty() && text.back() == '\r';
 
   update.kind = FollowKind::kAppended;
-  update.first_new_line = storage.line_starts.size();
-  AppendAll(storage.line_starts, part.line_starts);
-  AppendAll(storage.line_lengths, part.line_lengths);
+  update.first_new_line = storage.line_ends.size();
+  AppendLineEnds(storage.line_ends, storage.line_wraps, part.line_ends,
+                 part.line_wraps);
   update.first_new_kill = log_.kill_lines.size();
   update.first_new_session = log_.session_lines.size();
   update.first_new_chat = log_.chat_lines.size();
@@ -467,18 +467,16 @@ void LogFollower::EnsureRoom(std::size_t bytes, std::size_t lines,
   // Appending in place needs the storage to end where the store's snapshot
   // does (no one else appended to it) and room for all of it.
   const bool ours = storage_ && storage_->utf8.size() == now.utf8.size() &&
-                    storage_->line_starts.size() == now.line_starts.size() &&
-                    storage_->line_lengths.size() == now.line_lengths.size();
+                    storage_->line_ends.size() == now.line_ends.size();
   if (ours && storage_->utf8.capacity() - storage_->utf8.size() >= bytes &&
-      Room(storage_->line_starts) >= lines && Room(storage_->line_lengths) >= lines)
+      Room(storage_->line_ends) >= lines)
     return;
   auto fresh = std::make_shared<LogTextStorage>();
   fresh->utf8.reserve(Grown(now.utf8.size(), bytes));
   fresh->utf8.append(now.utf8);
-  fresh->line_starts.reserve(Grown(now.line_starts.size(), lines));
-  fresh->line_starts.assign(now.line_starts.begin(), now.line_starts.end());
-  fresh->line_lengths.reserve(Grown(now.line_lengths.size(), lines));
-  fresh->line_lengths.assign(now.line_lengths.begin(), now.line_lengths.end());
+  fresh->line_ends.reserve(Grown(now.line_ends.size(), lines));
+  fresh->line_ends.assign(now.line_ends.begin(), now.line_ends.end());
+  fresh->line_wraps = now.line_wraps;
   const char* to = fresh->utf8.data();
   for (auto* views : {&log_.kill_lines, &log_.session_lines, &log_.chat_lines,
                       &log_.ban_lines, &log_.special_kill_lines, &log_.player_names})

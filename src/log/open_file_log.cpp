@@ -43,8 +43,7 @@ void Reserve(std::vector<T>& v, double count) {
 // `sample`, so that no store has to grow (and copy itself) on the way.
 void ReserveLike(Partial& p, const Partial& sample, double scale) {
   const double k = scale * 1.15;
-  Reserve(p.line_starts, static_cast<double>(sample.line_starts.size()) * k);
-  Reserve(p.line_lengths, static_cast<double>(sample.line_lengths.size()) * k);
+  Reserve(p.line_ends, static_cast<double>(sample.line_ends.size()) * k);
   Reserve(p.kill, static_cast<double>(sample.kill.size()) * k);
   Reserve(p.session, static_cast<double>(sample.session.size()) * k);
   Reserve(p.chat, static_cast<double>(sample.chat.size()) * k);
@@ -204,7 +203,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
       return ReadError(error);
     }
 
-    const std::string_view all(text->utf8);
+    const std::string_view all = text->utf8;
     const std::string_view line1 =
         all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
     const bool signed_log = !all.empty() && IsSignedLogHeader(line1);
@@ -267,10 +266,11 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     }
 
     // Merge the halves in file order.
-    AppendTo(first.line_starts, second.line_starts);
-    AppendTo(first.line_lengths, second.line_lengths);
-    text->line_starts = std::move(first.line_starts);
-    text->line_lengths = std::move(first.line_lengths);
+    AppendLineEnds(first.line_ends, first.line_wraps, second.line_ends,
+                   second.line_wraps);
+    std::vector<std::uint32_t>().swap(second.line_ends);
+    text->line_ends = std::move(first.line_ends);
+    text->line_wraps = std::move(first.line_wraps);
     ParsedLog& log = result.log;
     log.current_log_path = PathToUtf8(request.path);
     log.file_stamp = stamp;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/mark_list.h"
+#include "log/text_bytes.h"
 #include "platform/file_stamp.h"
 
 namespace vigilog {
@@ -28,30 +29,63 @@ enum class LogEncoding { kCp1251, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
 // past every snapshot: what a snapshot covers never changes or moves. When
 // the room runs out the follower moves on to a new storage; the old one lives
 // as long as some snapshot of it.
+//
+// The index keeps only where each line ends, in 32 bits (4 bytes a line
+// instead of 12): a line starts after the end of the one before and its line
+// end (CR LF, LF or CR, read from the text), and `line_wraps` notes the lines
+// at which the ends pass each 4 GiB.
 struct LogTextStorage {
-  std::string utf8;                         // the log as UTF-8
-  std::vector<std::uint64_t> line_starts;   // offset of every line in `utf8`
-  std::vector<std::uint32_t> line_lengths;  // length of every line, without its end
+  TextBytes utf8;                          // the log as UTF-8
+  std::vector<std::uint32_t> line_ends;    // low 32 bits of every line's end
+  std::vector<std::uint64_t> line_wraps;   // k-th: first line ending at or past (k + 1) * 4 GiB
 };
 
 // The decoded text of a log, shared by the store and every job that reads it:
 // the storage as it was when the snapshot was made.
 struct LogText {
-  std::string_view utf8;                         // the whole log as UTF-8
-  std::span<const std::uint64_t> line_starts;    // offset of every line in `utf8`
-  std::span<const std::uint32_t> line_lengths;   // length of every line, without its end
-  std::shared_ptr<const LogTextStorage> storage;  // keeps the three alive
+  std::string_view utf8;                        // the whole log as UTF-8
+  std::span<const std::uint32_t> line_ends;     // see LogTextStorage
+  std::vector<std::uint64_t> line_wraps;        // a copy: it may grow
+  std::shared_ptr<const LogTextStorage> storage;  // keeps the text alive
 
-  std::size_t LineCount() const { return line_starts.size(); }
+  std::size_t LineCount() const { return line_ends.size(); }
+  // Where line `i` ends (its line end excluded) and starts, in `utf8`.
+  std::uint64_t LineEnd(std::size_t i) const {
+    std::uint64_t high = 0;
+    while (high < line_wraps.size() && line_wraps[high] <= i) ++high;
+    return (high << 32) | line_ends[i];
+  }
+  std::uint64_t LineStart(std::size_t i) const {
+    if (i == 0) return 0;
+    const std::uint64_t e = LineEnd(i - 1);
+    // A line longer than 4 GiB is indexed in pieces, with no line end
+    // between them.
+    if (utf8[e] == '\r') return e + (e + 1 < utf8.size() && utf8[e + 1] == '\n' ? 2 : 1);
+    return e + (utf8[e] == '\n' ? 1 : 0);
+  }
   std::string_view Line(std::size_t i) const {
-    return utf8.substr(line_starts[i], line_lengths[i]);
+    const std::uint64_t start = LineStart(i);
+    return utf8.substr(start, LineEnd(i) - start);
+  }
+  // The line that holds byte `offset` (its line end belongs to it); the last
+  // line for an offset past the text, 0 when there are no lines.
+  std::size_t LineOfOffset(std::uint64_t offset) const {
+    std::size_t lo = 0, hi = LineCount();  // first line ending past `offset`
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (LineEnd(mid) <= offset) lo = mid + 1; else hi = mid;
+    }
+    if (lo == LineCount()) return lo == 0 ? 0 : lo - 1;
+    // Its start may still lie past `offset` (which then is in the line end
+    // of the line before).
+    return lo > 0 && LineStart(lo) > offset ? lo - 1 : lo;
   }
   // A snapshot of everything `storage` holds now.
   static LogText Of(std::shared_ptr<const LogTextStorage> storage) {
     LogText t;
     t.utf8 = storage->utf8;
-    t.line_starts = storage->line_starts;
-    t.line_lengths = storage->line_lengths;
+    t.line_ends = storage->line_ends;
+    t.line_wraps = storage->line_wraps;
     t.storage = std::move(storage);
     return t;
   }

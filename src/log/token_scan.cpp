@@ -218,6 +218,44 @@ bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
+
+// The same, thirty-two bytes at a time, where the processor has AVX2 (the
+// nibble tables in both halves: vpshufb looks up within each half).
+__attribute__((target("avx2"))) const char* ScanAvx2(const Tables& t,
+                                                     const char* begin,
+                                                     const char* end,
+                                                     TokenHits& hits) {
+  const __m256i lo_table = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo_nibble)));
+  const __m256i hi_table = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi_nibble)));
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const char* p = begin;
+  while (end - p >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo = _mm256_shuffle_epi8(lo_table, _mm256_and_si256(v, low4));
+    const __m256i hi = _mm256_shuffle_epi8(
+        hi_table, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
+    const __m256i none =
+        _mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256());
+    unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(none));
+    while (mask != 0) {
+      const char* q = p + __builtin_ctz(mask);
+      mask &= mask - 1;
+      const std::uint8_t b = t.bucket_of[static_cast<unsigned char>(*q)];
+      if (b == 0) continue;
+      if (b == kEndOfLine) return q;
+      CheckBucket(t, b, q, begin, end, hits);
+    }
+    p += 32;
+  }
+  return ScanFrom(t, p, begin, end, hits);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
 #endif
 
 }  // namespace
@@ -226,9 +264,30 @@ const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
   const Tables& t = GetTables();
   hits.mask = 0;
 #if VIGILOG_SCAN_SSSE3
+  if (HasAvx2()) return ScanAvx2(t, begin, end, hits);
   if (HasSsse3()) return ScanSsse3(t, begin, end, hits);
 #endif
   return ScanFrom(t, begin, begin, end, hits);
+}
+
+const char* ScanLineWith(ScanWidth width, const char* begin, const char* end,
+                         TokenHits& hits) {
+  const Tables& t = GetTables();
+  hits.mask = 0;
+  switch (width) {
+    case ScanWidth::kByte:
+      return ScanFrom(t, begin, begin, end, hits);
+#if VIGILOG_SCAN_SSSE3
+    case ScanWidth::k16:
+      return HasSsse3() ? ScanSsse3(t, begin, end, hits) : nullptr;
+    case ScanWidth::k32:
+      return HasAvx2() ? ScanAvx2(t, begin, end, hits) : nullptr;
+#else
+    default:
+      return nullptr;
+#endif
+  }
+  return nullptr;
 }
 
 LineClass Decide(std::string_view line, const TokenHits& h) {

@@ -60,6 +60,12 @@ struct TokenHits {
 // stopped; positions in `hits` count from `begin`.
 const char* ScanLine(const char* begin, const char* end, TokenHits& hits);
 
+// ScanLine by one way of scanning: byte by byte, or 16 or 32 bytes at a
+// time; nullptr when the processor cannot. For tests: they must all agree.
+enum class ScanWidth { kByte, k16, k32 };
+const char* ScanLineWith(ScanWidth width, const char* begin, const char* end,
+                         TokenHits& hits);
+
 // The ten kind tests on a line whose tokens `hits` holds.
 LineClass Decide(std::string_view line, const TokenHits& hits);
 

@@ -103,7 +103,59 @@ TEST(DecodeTest, LineEnds) {
       {"a\r\n\r\nb\r", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Lines(MakeLogText(c.text)), c.lines) << c.text;
+    const LogText t = MakeLogText(c.text);
+    EXPECT_EQ(Lines(t), c.lines) << c.text;
+    // Every byte, line ends included, belongs to the last line starting at
+    // or before it.
+    for (std::uint64_t offset = 0; offset <= c.text.size(); ++offset) {
+      std::size_t want = 0;
+      for (std::size_t i = 0; i < t.LineCount(); ++i) {
+        if (t.LineStart(i) <= offset) want = i;
+      }
+      EXPECT_EQ(t.LineOfOffset(offset), want) << c.text << " @" << offset;
+    }
+  }
+}
+
+// The index keeps 32 bits of each line end and notes where the ends pass
+// each 4 GiB; a line longer than 4 GiB is indexed in pieces. Only the ends
+// are looked at here (no text that large is made).
+TEST(DecodeTest, LineEndsPast4GiB) {
+  constexpr std::uint64_t k4G = std::uint64_t{1} << 32;
+  auto ends_of = [](const std::vector<std::uint32_t>& ends,
+                    const std::vector<std::uint64_t>& wraps) {
+    LogText t;
+    t.line_ends = ends;
+    t.line_wraps = wraps;
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = 0; i < t.LineCount(); ++i) out.push_back(t.LineEnd(i));
+    return out;
+  };
+  std::vector<std::uint32_t> ends;
+  std::vector<std::uint64_t> wraps;
+  AppendLineEnd(ends, wraps, 0, 100);
+  AppendLineEnd(ends, wraps, 102, k4G + 5);  // two pieces, the first past 4 GiB
+  AppendLineEnd(ends, wraps, k4G + 109, 0);
+  AppendLineEnd(ends, wraps, 2 * k4G + 3, 7);  // past 8 GiB at once
+  EXPECT_EQ(ends_of(ends, wraps),
+            (std::vector<std::uint64_t>{100, 102 + k4G - 1, k4G + 107,
+                                        k4G + 109, 2 * k4G + 10}));
+  EXPECT_EQ(wraps, (std::vector<std::uint64_t>{1, 4}));
+
+  // The same lines indexed as two parts and joined give the same index,
+  // wherever the second part starts.
+  for (std::size_t split = 0; split <= 4; ++split) {
+    std::vector<std::uint32_t> a, b;
+    std::vector<std::uint64_t> wa, wb;
+    const std::pair<std::uint64_t, std::size_t> lines[] = {
+        {0, 100}, {102, k4G + 5}, {k4G + 109, 0}, {2 * k4G + 3, 7}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i < split) AppendLineEnd(a, wa, lines[i].first, lines[i].second);
+      else AppendLineEnd(b, wb, lines[i].first, lines[i].second);
+    }
+    AppendLineEnds(a, wa, b, wb);
+    EXPECT_EQ(a, ends) << split;
+    EXPECT_EQ(wa, wraps) << split;
   }
 }
 
@@ -129,12 +181,13 @@ TEST(ReadLogFileTest, CharactersAcrossBlocks) {
                         {"utf16_odd", utf16 + "z"}};
   for (const Case& c : cases) {
     const auto path = dir.Write(std::string(c.name) + ".log", c.bytes);
-    std::string utf8, error;
+    TextBytes utf8;
+    std::string error;
     std::vector<double> progress;
     ASSERT_TRUE(ReadLogFile(path, utf8, error,
                             [&](double f) { progress.push_back(f); }))
         << c.name << ": " << error;
-    EXPECT_TRUE(utf8 == DecodeLogBytes(c.bytes)) << c.name;
+    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(c.bytes)) << c.name;
     EXPECT_TRUE(IsValidUtf8(utf8)) << c.name;
     EXPECT_LE(progress.size(), 300u);
     ASSERT_FALSE(progress.empty());
@@ -153,19 +206,22 @@ TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
   for (const std::string* bytes :
        {static_cast<const std::string*>(&cp1251), &utf8_text}) {
     const auto path = dir.Write("big.log", *bytes);
-    std::string utf8, error;
+    TextBytes utf8;
+    std::string error;
     ASSERT_TRUE(ReadLogFile(path, utf8, error)) << error;
     EXPECT_EQ(utf8.size(), utf8_text.size());
-    EXPECT_TRUE(utf8 == utf8_text);
+    EXPECT_TRUE(std::string_view(utf8) == utf8_text);
   }
 }
 
 TEST(ReadLogFileTest, Errors) {
   testing::TempDir dir;
-  std::string utf8 = "kept", error;
+  TextBytes utf8;
+  utf8 += "kept";
+  std::string error;
   EXPECT_FALSE(ReadLogFile(dir.path() / "missing.log", utf8, error));
   EXPECT_EQ(error, std::generic_category().message(ENOENT));
-  EXPECT_EQ(utf8, "kept");
+  EXPECT_EQ(std::string_view(utf8), "kept");
   EXPECT_FALSE(ReadLogFile(dir.path(), utf8, error));
   EXPECT_EQ(error, std::generic_category().message(EISDIR));
 }

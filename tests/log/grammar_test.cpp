@@ -1,6 +1,7 @@
 // The line grammar: kind tests, their order and double counting, marker
 // removal, special kills, build, signed-log and session lines.
 #include "log/grammar.h"
+#include "log/token_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,25 @@ TEST(ClassifyLineTest, AgreesWithTheLiteralReadingOnRandomLines) {
     const int n = 1 + static_cast<int>(rng() % 12);
     for (int k = 0; k < n; ++k) line += parts[rng() % parts.size()];
     ASSERT_EQ(Describe(ClassifyLine(line)), Describe(Reference(line))) << line;
+
+    // Every way of scanning finds the same tokens at the same places and
+    // stops at the same line end, wherever the 16- and 32-byte steps fall.
+    std::string text = std::string(rng() % 40, 'x') + line;
+    if (rng() % 2) text += rng() % 2 ? "\r\nkilled by HP" : "\nK_AP";
+    detail::TokenHits want;
+    const char* want_end = detail::ScanLineWith(
+        detail::ScanWidth::kByte, text.data(), text.data() + text.size(), want);
+    for (auto width : {detail::ScanWidth::k16, detail::ScanWidth::k32}) {
+      detail::TokenHits got;
+      const char* got_end = detail::ScanLineWith(
+          width, text.data(), text.data() + text.size(), got);
+      if (!got_end) continue;  // not on this processor
+      ASSERT_EQ(got_end, want_end) << text;
+      ASSERT_EQ(got.mask, want.mask) << text;
+      for (int t = 0; t < detail::kTokenCount; ++t) {
+        if ((want.mask >> t) & 1) ASSERT_EQ(got.last[t], want.last[t]) << text;
+      }
+    }
   }
 }
 

@@ -147,8 +147,8 @@ void ExpectSameStore(const ParsedLog& got, const ParsedLog& want, const std::str
   ASSERT_NE(got.buffer, nullptr);
   ASSERT_NE(want.buffer, nullptr);
   EXPECT_EQ(got.buffer->utf8, want.buffer->utf8);
-  EXPECT_TRUE(std::ranges::equal(got.buffer->line_starts, want.buffer->line_starts));
-  EXPECT_TRUE(std::ranges::equal(got.buffer->line_lengths, want.buffer->line_lengths));
+  EXPECT_TRUE(std::ranges::equal(got.buffer->line_ends, want.buffer->line_ends));
+  EXPECT_EQ(got.buffer->line_wraps, want.buffer->line_wraps);
   EXPECT_EQ(S(got.kill_lines), S(want.kill_lines));
   EXPECT_EQ(S(got.session_lines), S(want.session_lines));
   EXPECT_EQ(S(got.chat_lines), S(want.chat_lines));

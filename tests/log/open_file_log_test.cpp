@@ -419,8 +419,8 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   const LoadResult a = OpenFileLog(one), b = OpenFileLog(two);
   ASSERT_EQ(a.status, LoadStatus::kOk);
   ASSERT_EQ(b.status, LoadStatus::kOk);
-  EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_starts, b.log.buffer->line_starts));
-  EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_lengths, b.log.buffer->line_lengths));
+  EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_ends, b.log.buffer->line_ends));
+  EXPECT_EQ(a.log.buffer->line_wraps, b.log.buffer->line_wraps);
   EXPECT_EQ(S(a.log.kill_lines), S(b.log.kill_lines));
   EXPECT_EQ(S(a.log.session_lines), S(b.log.session_lines));
   EXPECT_EQ(S(a.log.chat_lines), S(b.log.chat_lines));

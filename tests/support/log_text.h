@@ -1,6 +1,6 @@
 // A LogText of hand-written lines, laid out as the loading pass lays out a
 // decoded log: one UTF-8 buffer of the lines joined by CR LF, with the start
-// and the length of every line.
+// of every line.
 #pragma once
 
 #include <concepts>
@@ -20,12 +20,11 @@ template <std::ranges::input_range Lines>
 std::shared_ptr<LogText> LogTextFromLines(Lines&& lines, bool eol_after_last = true) {
   auto storage = std::make_shared<LogTextStorage>();
   for (std::string_view line : lines) {
-    if (!storage->line_starts.empty()) storage->utf8 += "\r\n";
-    storage->line_starts.push_back(storage->utf8.size());
-    storage->line_lengths.push_back(static_cast<std::uint32_t>(line.size()));
+    if (!storage->line_ends.empty()) storage->utf8 += "\r\n";
     storage->utf8 += line;
+    storage->line_ends.push_back(static_cast<std::uint32_t>(storage->utf8.size()));
   }
-  if (eol_after_last && !storage->line_starts.empty()) storage->utf8 += "\r\n";
+  if (eol_after_last && !storage->line_ends.empty()) storage->utf8 += "\r\n";
   return std::make_shared<LogText>(LogText::Of(std::move(storage)));
 }
 
