@@ -93,10 +93,7 @@ void LogView::SetText(std::shared_ptr<const LogText> text) {
   text_ = std::move(text);
   max_columns_ = 0;
   if (text_) {
-    for (std::size_t i = 0; i < text_->LineCount(); ++i) {
-      max_columns_ = std::max<std::int64_t>(
-          max_columns_, text_->LineEnd(i) - text_->LineStart(i));
-    }
+    max_columns_ = static_cast<std::int64_t>(text_->LongestLine());
   }
   anchor_ = caret_ = TextPos{};
   wanted_col_ = 0;
@@ -117,8 +114,8 @@ void LogView::ExtendText(std::shared_ptr<const LogText> longer) {
   const std::size_t first_new = text_->LineCount() == 0 ? 0 : text_->LineCount() - 1;
   text_ = std::move(longer);
   // The last old line may have been an unfinished one that grew.
-  for (std::size_t i = first_new; i < text_->LineCount(); ++i)
-    max_columns_ = std::max<std::int64_t>(max_columns_, text_->LineEnd(i) - text_->LineStart(i));
+  max_columns_ = std::max<std::int64_t>(
+      max_columns_, static_cast<std::int64_t>(text_->LongestLine(first_new)));
   UpdateScrollBars();
   if (at_end) bar->setValue(bar->maximum());
   viewport()->update();

@@ -49,8 +49,21 @@ class SeenNames {
       std::memcpy(&w, s.data() + i, 8);
       h = (h ^ w) * 0x100000001b3ull;
     }
+    // The last 1-7 bytes by fixed-size loads: a memcpy of a varying length
+    // is a library call, and this runs for every name of every kill line.
+    const std::size_t rest = s.size() - i;
+    const char* r = s.data() + i;
     std::uint64_t tail = 0;
-    if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+    if (rest >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, r, 4);
+      std::memcpy(&b, r + rest - 4, 4);
+      tail = (std::uint64_t{a} << 32) | b;
+    } else if (rest > 0) {
+      tail = (std::uint64_t{static_cast<unsigned char>(r[0])} << 16) |
+             (std::uint64_t{static_cast<unsigned char>(r[rest / 2])} << 8) |
+             static_cast<unsigned char>(r[rest - 1]);
+    }
     h = (h ^ tail) * 0x100000001b3ull;
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ull;

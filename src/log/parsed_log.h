@@ -4,6 +4,7 @@
 // job can keep the buffer alive through `buffer`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,6 +67,19 @@ struct LogText {
   std::string_view Line(std::size_t i) const {
     const std::uint64_t start = LineStart(i);
     return utf8.substr(start, LineEnd(i) - start);
+  }
+  // The length of the longest line from line `from` on.
+  std::uint64_t LongestLine(std::size_t from = 0) const {
+    std::uint64_t best = 0;
+    std::uint64_t prev = from == 0 ? 0 : LineEnd(from - 1);
+    for (std::size_t i = from; i < LineCount(); ++i) {
+      const std::uint64_t end = LineEnd(i);
+      // `end - prev` is the line and the line end before it: the text is
+      // read only when that could beat the longest so far.
+      if (end - prev > best) best = std::max(best, end - LineStart(i));
+      prev = end;
+    }
+    return best;
   }
   // The line that holds byte `offset` (its line end belongs to it); the last
   // line for an offset past the text, 0 when there are no lines.

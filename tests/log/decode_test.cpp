@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,17 @@ TEST(DecodeTest, LineEnds) {
       {"a\r\rb", {"a", "", "b"}},
       {"a\n\rb", {"a", "", "b"}},
       {"a\r\n\r\nb\r", {"a", "", "b"}},
+      {"abcd\r\nab\r\nabc\n\r\nabcde\r", {"abcd", "ab", "abc", "", "abcde"}},
   };
   for (const Case& c : cases) {
     const LogText t = MakeLogText(c.text);
     EXPECT_EQ(Lines(t), c.lines) << c.text;
+    for (std::size_t from = 0; from <= c.lines.size(); ++from) {
+      std::size_t longest = 0;
+      for (std::size_t i = from; i < c.lines.size(); ++i)
+        longest = std::max(longest, c.lines[i].size());
+      EXPECT_EQ(t.LongestLine(from), longest) << c.text << " from " << from;
+    }
     // Every byte, line ends included, belongs to the last line starting at
     // or before it.
     for (std::uint64_t offset = 0; offset <= c.text.size(); ++offset) {
