@@ -275,6 +275,91 @@ std::string SystemErrorText(int err) {
   return std::generic_category().message(err ? err : EIO);
 }
 
+// What the first pass found in a piece of the file.
+struct SliceCount {
+  std::uint64_t high = 0;   // bytes 0x80 and up
+  std::uint64_t three = 0;  // of them, those that take three bytes as UTF-8
+  std::uint64_t bytes = 0;  // read
+  Utf8Validator validator;
+};
+
+// Counts [from, to) of a file (to the end of the file when `to` is
+// UINT64_MAX), with a stream of its own so that two halves can run at once.
+// The validator skips the first `skip` bytes (the rest of a character begun
+// before `from`, which the piece before validates) and then also takes the
+// first `extra` bytes after `to`. False when the file cannot be read (`error`
+// says why) or `stop` was set.
+bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
+                std::uint64_t to, std::size_t skip, std::size_t extra,
+                SliceCount& out, std::string& error,
+                const std::function<void(double)>& progress,
+                std::uint64_t size, const std::atomic<bool>* stop) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t pos = from;
+  int reports = 0;
+  while (pos < to) {
+    const auto want = static_cast<std::streamsize>(
+        std::min<std::uint64_t>(kBlock, to - pos));
+    errno = 0;
+    in.read(block.get(), want);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) {
+      error = SystemErrorText(errno);
+      return false;
+    }
+    if (got == 0) break;
+    const auto* p = reinterpret_cast<const unsigned char*>(block.get());
+    const std::size_t skipped = std::min(skip, got);
+    skip -= skipped;
+    out.validator.Feed(p + skipped, got - skipped);
+    std::size_t i = 0;
+    for (; i + 8 <= got; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t h = w & 0x8080808080808080ull;
+      if (h == 0) continue;
+      out.high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
+      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+      const std::uint64_t x =
+          (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
+      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
+        continue;
+      for (std::size_t k = 0; k < 8; ++k) out.three += Cp1251TakesThree(p[i + k]);
+    }
+    for (; i < got; ++i) {
+      if (p[i] >= 0x80) {
+        ++out.high;
+        out.three += Cp1251TakesThree(p[i]);
+      }
+    }
+    pos += got;
+    out.bytes += got;
+    if (progress && size > 0) {
+      const int r = static_cast<int>(
+          100.0 * static_cast<double>(pos - from) /
+          static_cast<double>(std::min(to, size) - from));
+      if (r > reports) progress((reports = std::min(r, 100)) / 100.0);
+    }
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    if (in.eof()) break;
+  }
+  if (extra > 0 && pos == to) {
+    char more[4];
+    in.read(more, static_cast<std::streamsize>(std::min<std::size_t>(extra, 4)));
+    out.validator.Feed(reinterpret_cast<const unsigned char*>(more),
+                       static_cast<std::size_t>(in.gcount()));
+  }
+  return true;
+}
+
 // Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file into exactly
 // [out, out_end), reading with a stream of its own so that two halves can run
 // at once. False when the file no longer fits the first pass's count (it
@@ -442,60 +527,63 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
 
   // Pass 1: the encoding and the exact size of the decoded text, so that the
-  // second pass decodes into a buffer that never has to grow.
-  std::string head;
-  Utf8Validator validator;
-  std::uint64_t high = 0, three = 0, total = 0;
-  // Where the second half of a big file starts (a block boundary), and how
-  // much Windows-1251 text came before it: its place in the decoded buffer.
+  // second pass decodes into a buffer that never has to grow. A big file is
+  // counted in two halves at once; the second half starts at a block
+  // boundary, which is also where it is decoded into its own part of the
+  // buffer.
   const std::uint64_t mid =
-      size >= (std::uint64_t{64} << 20) ? size / 2 / kBlock * kBlock : 0;
-  std::uint64_t high_before_mid = 0, three_before_mid = 0;
-  int reports = 0;
-  for (;;) {
-    if (total == mid) high_before_mid = high, three_before_mid = three;
-    std::size_t got = 0;
-    if (!read_block(got)) return false;
-    if (got == 0) break;
-    if (head.size() < 3)
-      head.append(block.get(), std::min<std::size_t>(got, 3 - head.size()));
-    const auto* p = reinterpret_cast<const unsigned char*>(block.get());
-    validator.Feed(p, got);
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      const std::uint64_t h = w & 0x8080808080808080ull;
-      if (h == 0) continue;
-      high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
-      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
-      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
-      const std::uint64_t x =
-          (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
-      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
-        continue;
-      for (std::size_t k = 0; k < 8; ++k) three += Cp1251TakesThree(p[i + k]);
-    }
-    for (; i < got; ++i) {
-      if (p[i] >= 0x80) {
-        ++high;
-        three += Cp1251TakesThree(p[i]);
-      }
-    }
-    total += got;
-    if (size > 0) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(total) /
-                                     static_cast<double>(size));
-      if (r > reports) report(0.5 * (reports = r) / 100.0);
-    }
-    if (stopped()) return false;
-    if (in.eof()) break;
+      size >= (std::uint64_t{64} << 20) &&
+              std::thread::hardware_concurrency() >= 2
+          ? size / 2 / kBlock * kBlock
+          : 0;
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(3, limit)), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  in.clear();
+  // A character cut by the middle is validated by the first half: the bytes
+  // 0x80..0xBF that open the second (at most three) belong to it.
+  std::size_t cut = 0;
+  if (mid > 0) {
+    in.seekg(static_cast<std::streamoff>(mid), std::ios::beg);
+    char at_mid[3];
+    in.read(at_mid, 3);
+    const auto n = static_cast<std::size_t>(in.gcount());
+    while (cut < n && (static_cast<unsigned char>(at_mid[cut]) & 0xC0) == 0x80) ++cut;
+    in.clear();
   }
+  SliceCount first, second;
+  std::string error2;
+  bool second_ok = true;
+  std::thread counter;
+  if (mid > 0) {
+    counter = std::thread([&] {
+      second_ok = CountSlice(path, mid, limit, cut, 0, second, error2, {},
+                             size, stop);
+    });
+  }
+  const bool first_ok = CountSlice(
+      path, 0, mid > 0 ? mid : limit, 0, cut, first, error,
+      [&](double f) { report(0.5 * f); }, mid > 0 ? mid : size, stop);
+  if (counter.joinable()) counter.join();
+  if (stopped()) return false;
+  if (!first_ok || !second_ok) {
+    if (error.empty()) error = error2;
+    return false;
+  }
+  const bool valid = first.validator.Finish() &&
+                     (mid == 0 || second.validator.Finish());
+  const bool non_ascii =
+      first.validator.non_ascii() || second.validator.non_ascii();
+  // The second half was counted to the end of the file as it is now.
+  const std::uint64_t total = first.bytes + second.bytes;
+  const std::uint64_t high = first.high + second.high;
+  const std::uint64_t three = first.three + second.three;
+  const std::uint64_t high_before_mid = first.high;
+  const std::uint64_t three_before_mid = first.three;
+  int reports = 0;
   LogEncoding encoding = DetectEncoding(head);
   if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
-    encoding = validator.Finish() && validator.non_ascii()
-                   ? LogEncoding::kUtf8
-                   : LogEncoding::kCp1251;
+    encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
   }
   std::uint64_t out_size = total;
   if (encoding == LogEncoding::kCp1251) out_size = total + high + three;

@@ -222,6 +222,45 @@ TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
   }
 }
 
+// The halves are counted at once too: a character cut by the middle (a
+// 4 MiB boundary) is still one character, and an invalid byte at the middle
+// still makes the file Windows-1251, as when it is read in one piece.
+TEST(ReadLogFileTest, CharacterCutByTheMiddle) {
+  testing::TempDir dir;
+  constexpr std::size_t kMid = std::size_t{32} << 20;  // of a 66 MiB file
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t at;  // where `bytes` start, from the middle
+  };
+  const Case cases[] = {
+      {"two_bytes", "\xD0\x96", 1},
+      {"three_bytes_1", "\xE2\x82\xAC", 1},
+      {"three_bytes_2", "\xE2\x82\xAC", 2},
+      {"four_bytes_3", "\xF0\x9F\x98\x80", 3},
+      {"four_bytes_1", "\xF0\x9F\x98\x80", 1},
+      {"lone_continuation", "\x96", 0},
+      {"lead_without_rest", "\xD0", 1},
+      {"continuation_too_many", "\xD0\x96\x96", 1},
+      {"four_continuations", "\xF0\x9F\x98\x80\x80", 1},
+  };
+  std::string file(std::size_t{66} << 20, 'x');
+  for (std::size_t i = 100; i < file.size(); i += 100) file[i] = '\n';
+  file.replace(10, 2, "\xD0\x96");  // non-ASCII before the middle
+  for (const Case& c : cases) {
+    std::string bytes = file;
+    bytes.replace(kMid - c.at, c.bytes.size(), c.bytes);
+    const auto path = dir.Write("cut.log", bytes);
+    TextBytes utf8;
+    std::string error;
+    ReadInfo info;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
+        << error;
+    EXPECT_EQ(info.encoding, DetectEncoding(bytes)) << c.name;
+    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes)) << c.name;
+  }
+}
+
 TEST(ReadLogFileTest, Errors) {
   testing::TempDir dir;
   TextBytes utf8;
