@@ -312,6 +312,13 @@ const PlayerIndex& DossierPage::Index() {
   return *index_;
 }
 
+bool DossierPage::IndexReady() const {
+  if (index_ && index_generation_ == state_.generation) return true;
+  if (!pending_ || pending_generation_ != state_.generation) return false;
+  const std::lock_guard<std::mutex> lock(pending_->mutex);
+  return pending_->done;
+}
+
 std::optional<std::string> DossierPage::ListName2Selected() const {
   const QList<QListWidgetItem*> selected = list_name2_->selectedItems();
   if (selected.isEmpty()) return std::nullopt;

@@ -80,6 +80,9 @@ class DossierPage : public QWidget {
   QAction* data_copy_action() const { return data_copy_; }
   void PreparePlayerMenu();
   void PrepareDataMenu();
+  // Whether the index of the current load is built, so a dossier asked for
+  // now does not wait (the benchmark's milestone).
+  bool IndexReady() const;
 
  public slots:
   // The dossier page was entered: ListName2Click.
