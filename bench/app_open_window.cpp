@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
   const int rc = app.exec();
   ticker.stop();
 
-  std::printf("log: %s (%zu kill lines, %d list entries, scan %s)\n", log,
-              window.state().log.kill_lines.size(), list->count(), scan_on ? "on" : "off");
+  std::printf("log: %s (%zu kill lines, %zu chat lines, %d list entries, scan %s: %zu marks)\n", log,
+              window.state().log.kill_lines.size(), window.state().log.chat_lines.size(), list->count(),
+              scan_on ? "on" : "off", window.state().log.suspect_marks.size());
   for (const Milestone* m : {&m_list, &m_view, &m_log_page, &m_chat, &m_index, &m_scan}) {
     if (m == &m_scan && !scan_on) continue;
     std::printf("%-34s %8.0f ms\n", m->what, m->at);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,10 @@ struct AppState {
   std::string selected_nick;    // nick last chosen for a FragTable, kept across loads
   FragMode frag_mode = FragMode::kKiller;
   std::uint64_t generation = 0;  // bumped by every load; jobs of older loads are dropped
+  // The copy of the stores the background jobs of this load share (see
+  // JobSnapshot); held by the jobs, not here.
+  std::weak_ptr<const ParsedLog> job_snapshot;
+  std::uint64_t job_snapshot_generation = 0;
 };
 
 // Takes a finished loading pass into `state`: the store into `log`, the rest

@@ -14,6 +14,7 @@
 #include "charts/pictures.h"
 #include "app/frag_grid_view.h"
 #include "app/frag_table_model.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
 
@@ -62,11 +63,13 @@ void ChartsPanel::StartIndexJob() {
   job_ = {};  // an older job stops first
   job_generation_ = state_.generation;
   index_table_ = TableOfLog();
-  // The job reads its own copy of the kill lines and keeps the buffer and
-  // the table alive; it hands its index over on the interface's thread.
-  job_ = std::jthread([this, generation = state_.generation,
-                       input = charts::SnapshotForCharts(state_.log),
+  // The job makes its own copy of the kill lines, on its thread, from the
+  // snapshot the load's other jobs share, and keeps the buffer and the table
+  // alive; it hands its index over on the interface's thread.
+  job_ = std::jthread([this, generation = state_.generation, snapshot = JobSnapshot(state_),
                        table = index_table_](std::stop_token stop) mutable {
+    charts::ShotIndexInput input = charts::SnapshotForCharts(*snapshot);
+    snapshot.reset();
     std::optional<charts::ShotIndex> built =
         charts::BuildShotIndex(std::move(input), table.get(), stop);
     if (!built) return;

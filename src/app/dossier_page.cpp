@@ -23,6 +23,7 @@
 #include "app/other_logs_section.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
 #include "app/value_label.h"
@@ -271,14 +272,9 @@ void DossierPage::StartIndexBuild() {
     if (done) entry.first.join();
     return done;
   });
-  auto snapshot = std::make_shared<ParsedLog>();
-  snapshot->buffer = state_.log.buffer;
-  snapshot->identity_lines = state_.log.identity_lines;
-  snapshot->kill_lines = state_.log.kill_lines;
-  snapshot->session_lines = state_.log.session_lines;
-  snapshot->special_kill_lines = state_.log.special_kill_lines;
-  snapshot->kill_format = state_.log.kill_format;
-  snapshot->signed_log = state_.log.signed_log;
+  // The copy of the stores the load's other jobs share (the scan's, the
+  // charts'), made once on this thread.
+  std::shared_ptr<const ParsedLog> snapshot = JobSnapshot(state_);
   auto pending = std::make_shared<PendingIndex>();
   pending_ = pending;
   pending_generation_ = state_.generation;

@@ -36,6 +36,7 @@
 #include "app/frag_table_model.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/verification_bar_widget.h"
 #include "output/copy_texts.h"
@@ -312,8 +313,10 @@ void ShotsPage::PublishHitImpulseList() {
 void ShotsPage::StartScan() {
   hims_ = std::make_shared<HitImpulseListSource>(state_.options.hims);
   list_name_->viewport()->update();
-  CheckPlayersInput input = SnapshotForScan(state_.log, state_.generation);
-  const std::size_t total = input.kill_lines.size();
+  // The job copies the kill-line views it reads on its own thread, from the
+  // snapshot the load's other jobs share.
+  std::shared_ptr<const ParsedLog> snapshot = JobSnapshot(state_);
+  const std::size_t total = snapshot->kill_lines.size();
   scan_covered_ = total;
   scan_running_ = true;
   scan_completed_ = false;
@@ -323,14 +326,15 @@ void ShotsPage::StartScan() {
   try {
     const TableStore* store = &store_;
     scan_job_ = std::make_unique<CheckPlayersJob>(
-        std::move(input), [store](Edition e) { return store->Get(e); }, hims_,
+        std::move(snapshot), state_.generation, [store](Edition e) { return store->Get(e); }, hims_,
         [this](ScanBatch batch) {
           QMetaObject::invokeMethod(this, [this, batch = std::move(batch)] { OnScanBatch(batch); },
                                     Qt::QueuedConnection);
         },
         [this](ScanResult result) {
-          QMetaObject::invokeMethod(this, [this, result = std::move(result)] { OnScanFinished(result); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, result = std::move(result)]() mutable { OnScanFinished(std::move(result)); },
+              Qt::QueuedConnection);
         });
   } catch (const std::exception& e) {
     scan_running_ = false;
@@ -346,7 +350,7 @@ void ShotsPage::OnScanBatch(const ScanBatch& batch) {
   scan_progress_->setValue(static_cast<int>(batch.examined > 0 ? batch.examined - 1 : 0));
 }
 
-void ShotsPage::OnScanFinished(const ScanResult& result) {
+void ShotsPage::OnScanFinished(ScanResult result) {
   if (result.generation != state_.generation) return;
   scan_running_ = false;
   scan_progress_->hide();
@@ -356,7 +360,8 @@ void ShotsPage::OnScanFinished(const ScanResult& result) {
   }
   if (result.status != ScanStatus::kCompleted) return;
   // The batches carried every mark; the result is the whole list in order.
-  state_.log.suspect_marks = result.marks;
+  // Taken over, not copied: a scan of a modded server has millions of marks.
+  state_.log.suspect_marks = std::move(result.marks);
   scan_completed_ = true;
   // Lines a followed log got while the scan ran are judged now.
   if (state_.log.kill_lines.size() > scan_covered_) {

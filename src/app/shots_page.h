@@ -173,7 +173,7 @@ class ShotsPage : public QWidget {
   // Bar changes and start failures of a signature job, handed to this thread.
   SignatureJobHooks SignatureHooks();
   void OnScanBatch(const ScanBatch& batch);
-  void OnScanFinished(const ScanResult& result);
+  void OnScanFinished(ScanResult result);
   // Scans the kill lines the scan has not seen yet, on this thread (a poll
   // brings a few at a time), and adds their marks.
   void ScanNewKillLines();
