@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     const char* what;
     double at = -1;
   };
+  Milestone m_pass{"loading pass ended (worker)"};
   Milestone m_list{"player list filled and painted"};
   Milestone m_scan{"scan finished (marks applied)"};
   Milestone m_index{"dossier index ready"};
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
            m_log_page.at >= 0 && m_chat.at >= 0;
   };
 
+  QObject::connect(window.loader(), &vigilog::app::LogLoader::progress, [&](double fraction) {
+    if (opened && fraction >= 1.0) report(m_pass);
+  });
   QObject::connect(shots, &vigilog::app::ShotsPage::suspectMarksChanged, [&] {
     if (opened) report(m_scan);
   });
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
   std::printf("log: %s (%zu kill lines, %zu chat lines, %d list entries, scan %s: %zu marks)\n", log,
               window.state().log.kill_lines.size(), window.state().log.chat_lines.size(), list->count(),
               scan_on ? "on" : "off", window.state().log.suspect_marks.size());
-  for (const Milestone* m : {&m_list, &m_view, &m_log_page, &m_chat, &m_index, &m_scan}) {
+  for (const Milestone* m : {&m_pass, &m_list, &m_view, &m_log_page, &m_chat, &m_index, &m_scan}) {
     if (m == &m_scan && !scan_on) continue;
     std::printf("%-34s %8.0f ms\n", m->what, m->at);
   }

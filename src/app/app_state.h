@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/suspect_mark_cache.h"
 #include "log/open_file_log.h"
 #include "log/parsed_log.h"
 #include "settings/options.h"
@@ -33,6 +34,9 @@ struct AppState {
   // JobSnapshot); held by the jobs, not here.
   std::weak_ptr<const ParsedLog> job_snapshot;
   std::uint64_t job_snapshot_generation = 0;
+  // The scan's marks counted per nick, shared by the two player lists; a
+  // memo that their drawing (through a const state) keeps up to date.
+  mutable SuspectMarkCache mark_counts;
 };
 
 // Takes a finished loading pass into `state`: the store into `log`, the rest

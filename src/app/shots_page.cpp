@@ -327,9 +327,18 @@ void ShotsPage::StartScan() {
     const TableStore* store = &store_;
     scan_job_ = std::make_unique<CheckPlayersJob>(
         std::move(snapshot), state_.generation, [store](Edition e) { return store->Get(e); }, hims_,
-        [this](ScanBatch batch) {
-          QMetaObject::invokeMethod(this, [this, batch = std::move(batch)] { OnScanBatch(batch); },
-                                    Qt::QueuedConnection);
+        // On the scan's thread: the marks are counted there, so that the
+        // interface thread neither copies millions of marks batch by batch
+        // nor counts them for the lists' colours.
+        [this, counts = std::make_shared<SuspectMarkCounts>(), marks = std::size_t{0}](
+            ScanBatch batch) mutable {
+          for (std::string_view mark : batch.marks) counts->Add(mark);
+          marks += batch.marks.size();
+          QMetaObject::invokeMethod(
+              this,
+              [this, generation = batch.generation, examined = batch.examined, copy = *counts,
+               marks]() mutable { OnScanBatch(generation, examined, std::move(copy), marks); },
+              Qt::QueuedConnection);
         },
         [this](ScanResult result) {
           QMetaObject::invokeMethod(
@@ -343,11 +352,11 @@ void ShotsPage::StartScan() {
   }
 }
 
-void ShotsPage::OnScanBatch(const ScanBatch& batch) {
-  if (batch.generation != state_.generation) return;
-  auto& marks = state_.log.suspect_marks;
-  marks.Append(batch.marks);
-  scan_progress_->setValue(static_cast<int>(batch.examined > 0 ? batch.examined - 1 : 0));
+void ShotsPage::OnScanBatch(std::uint64_t generation, std::size_t examined, SuspectMarkCounts counts,
+                            std::size_t marks) {
+  if (generation != state_.generation) return;
+  state_.mark_counts.Take(generation, std::move(counts), marks);
+  scan_progress_->setValue(static_cast<int>(examined > 0 ? examined - 1 : 0));
 }
 
 void ShotsPage::OnScanFinished(ScanResult result) {
@@ -359,7 +368,7 @@ void ShotsPage::OnScanFinished(ScanResult result) {
     return;
   }
   if (result.status != ScanStatus::kCompleted) return;
-  // The batches carried every mark; the result is the whole list in order.
+  // The whole list in order, the one the batches' counts were made of.
   // Taken over, not copied: a scan of a modded server has millions of marks.
   state_.log.suspect_marks = std::move(result.marks);
   scan_completed_ = true;
