@@ -2,6 +2,7 @@
 // in force, the view variables and the generation of the current load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "shots/frag_table.h"
 
 namespace vigilog::app {
+
+struct JobSnapshotCopy;
 
 struct AppState {
   std::filesystem::path config_dir;  // options.ini and the three tables
@@ -34,6 +37,10 @@ struct AppState {
   // JobSnapshot); held by the jobs, not here.
   std::weak_ptr<const ParsedLog> job_snapshot;
   std::uint64_t job_snapshot_generation = 0;
+  // A copy being made a slice at a time, and the views of a slice (a log
+  // with no more is copied at once).
+  std::shared_ptr<JobSnapshotCopy> job_snapshot_copy;
+  std::size_t job_snapshot_slice = std::size_t{1} << 20;
   // The scan's marks counted per nick, shared by the two player lists; a
   // memo that their drawing (through a const state) keeps up to date.
   mutable SuspectMarkCache mark_counts;

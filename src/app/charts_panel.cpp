@@ -63,26 +63,31 @@ void ChartsPanel::StartIndexJob() {
   job_ = {};  // an older job stops first
   job_generation_ = state_.generation;
   index_table_ = TableOfLog();
-  // The job makes its own copy of the kill lines, on its thread, from the
-  // snapshot the load's other jobs share, and keeps the buffer and the table
-  // alive; it hands its index over on the interface's thread.
-  job_ = std::jthread([this, generation = state_.generation, snapshot = JobSnapshot(state_),
-                       table = index_table_](std::stop_token stop) mutable {
-    charts::ShotIndexInput input = charts::SnapshotForCharts(*snapshot);
-    snapshot.reset();
-    std::optional<charts::ShotIndex> built =
-        charts::BuildShotIndex(std::move(input), table.get(), stop);
-    if (!built) return;
-    auto index = std::make_shared<const charts::ShotIndex>(std::move(*built));
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, index] {
-          if (generation != state_.generation) return;  // an older load's
-          index_ = index;
-          emit indexReady();
-          ShowPlayer();
-        },
-        Qt::QueuedConnection);
+  WithJobSnapshot(state_, this, [this, generation = state_.generation,
+                                 table = index_table_](std::shared_ptr<const ParsedLog> snapshot) {
+    // A later load, or a table edited meanwhile, has started its own.
+    if (generation != state_.generation || table != index_table_ || job_.joinable()) return;
+    // The job makes its own copy of the kill lines, on its thread, from the
+    // snapshot the load's other jobs share, and keeps the buffer and the
+    // table alive; it hands its index over on the interface's thread.
+    job_ = std::jthread([this, generation, snapshot = std::move(snapshot),
+                         table](std::stop_token stop) mutable {
+      charts::ShotIndexInput input = charts::SnapshotForCharts(*snapshot);
+      snapshot.reset();
+      std::optional<charts::ShotIndex> built =
+          charts::BuildShotIndex(std::move(input), table.get(), stop);
+      if (!built) return;
+      auto index = std::make_shared<const charts::ShotIndex>(std::move(*built));
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation, index] {
+            if (generation != state_.generation) return;  // an older load's
+            index_ = index;
+            emit indexReady();
+            ShowPlayer();
+          },
+          Qt::QueuedConnection);
+    });
   });
 }
 

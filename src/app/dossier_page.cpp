@@ -146,7 +146,11 @@ void DossierPage::OnLogLoaded() {
   if (throttle_timer_) throttle_timer_->stop();
   since_build_.invalidate();
   index_.reset();
-  StartIndexBuild();
+  // The build starts once the load's snapshot is there (of a big log, a
+  // moment after the list is shown); Index() asks for it at once.
+  WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
+    if (generation == state_.generation) StartIndexBuild(std::move(snapshot));
+  });
   // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
   // empty until a player of this pass is chosen.
   ClearDossier();
@@ -219,7 +223,7 @@ void DossierPage::StartGrowthBuild() {
   index_.reset();
   grown_since_build_ = false;
   growth_build_running_ = true;
-  StartIndexBuild();
+  StartIndexBuild(JobSnapshot(state_));
   if (!growth_timer_) {
     growth_timer_ = new QTimer(this);
     growth_timer_->setInterval(100);
@@ -260,7 +264,7 @@ void DossierPage::RefreshShownDossier() {
   SetIdentityText(dossier.identity_text);
 }
 
-void DossierPage::StartIndexBuild() {
+void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   // Builds of earlier loads that have ended are joined now; the others when
   // they are found ended at a later load, or when the page goes.
   std::erase_if(index_threads_, [](auto& entry) {
@@ -272,9 +276,6 @@ void DossierPage::StartIndexBuild() {
     if (done) entry.first.join();
     return done;
   });
-  // The copy of the stores the load's other jobs share (the scan's, the
-  // charts'), made once on this thread.
-  std::shared_ptr<const ParsedLog> snapshot = JobSnapshot(state_);
   auto pending = std::make_shared<PendingIndex>();
   pending_ = pending;
   pending_generation_ = state_.generation;
@@ -293,6 +294,8 @@ void DossierPage::StartIndexBuild() {
 const PlayerIndex& DossierPage::Index() {
   // One pass over the stores per load; every dossier after it is a lookup.
   if (!index_ || index_generation_ != state_.generation) {
+    // A build still waiting for the load's snapshot starts now.
+    FinishJobSnapshot(state_);
     if (pending_ && pending_generation_ == state_.generation) {
       // Waits only when a dossier is asked for before the build has ended.
       PendingIndex& pending = *pending_;

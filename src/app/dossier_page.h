@@ -110,7 +110,9 @@ class DossierPage : public QWidget {
     std::unique_ptr<PlayerIndex> index;
     bool done = false;
   };
-  void StartIndexBuild();
+  // Builds the index from `snapshot` (the stores of the current load, the
+  // copy the load's jobs share) on a thread of its own.
+  void StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot);
   void StartGrowthBuild();
   // Starts a build for the grown stores now, or when the last one is old
   // enough (sooner when the dossier shown is waiting for it).

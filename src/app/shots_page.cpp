@@ -313,16 +313,22 @@ void ShotsPage::PublishHitImpulseList() {
 void ShotsPage::StartScan() {
   hims_ = std::make_shared<HitImpulseListSource>(state_.options.hims);
   list_name_->viewport()->update();
-  // The job copies the kill-line views it reads on its own thread, from the
-  // snapshot the load's other jobs share.
-  std::shared_ptr<const ParsedLog> snapshot = JobSnapshot(state_);
-  const std::size_t total = snapshot->kill_lines.size();
+  const std::size_t total = state_.log.kill_lines.size();
   scan_covered_ = total;
   scan_running_ = true;
   scan_completed_ = false;
   scan_progress_->setRange(0, total > 0 ? static_cast<int>(total - 1) : 0);
   scan_progress_->setValue(0);
   scan_progress_->show();
+  // The job copies the kill-line views it reads on its own thread, from the
+  // snapshot the load's other jobs share (of a big log, made a slice at a
+  // time, so that the job starts a moment after the list is shown).
+  WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
+    if (generation == state_.generation && scan_running_ && !scan_job_) LaunchScan(std::move(snapshot));
+  });
+}
+
+void ShotsPage::LaunchScan(std::shared_ptr<const ParsedLog> snapshot) {
   try {
     const TableStore* store = &store_;
     scan_job_ = std::make_unique<CheckPlayersJob>(
@@ -457,6 +463,7 @@ void ShotsPage::GrowFragTable(std::size_t first_new_kill) {
 }
 
 void ShotsPage::WaitForScan() {
+  FinishJobSnapshot(state_);
   if (scan_job_) scan_job_->Wait();
   QCoreApplication::sendPostedEvents(this);
 }

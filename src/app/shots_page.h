@@ -169,6 +169,8 @@ class ShotsPage : public QWidget {
  private:
   void BuildUi();
   void StartScan();
+  // The scan's job over the load's snapshot (StartScan's second half).
+  void LaunchScan(std::shared_ptr<const ParsedLog> snapshot);
   void StartVerification();
   // Bar changes and start failures of a signature job, handed to this thread.
   SignatureJobHooks SignatureHooks();
