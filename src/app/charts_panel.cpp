@@ -48,6 +48,7 @@ std::shared_ptr<const WeaponTableFile> ChartsPanel::TableOfLog() const {
 
 void ChartsPanel::OnLogCleared() {
   job_ = {};
+  held_back_ = false;
   index_.reset();
   index_table_.reset();
   Clear(QStringLiteral("Лог не открыт"));
@@ -55,8 +56,16 @@ void ChartsPanel::OnLogCleared() {
 
 void ChartsPanel::OnLogLoaded() {
   index_.reset();
-  StartIndexJob();
+  job_ = {};
+  held_back_ = !isVisible();
+  if (!held_back_) StartIndexJob();
   ShowPlayer();
+}
+
+void ChartsPanel::OnDossierIndexBuilt() {
+  if (!held_back_) return;
+  held_back_ = false;
+  StartIndexJob();
 }
 
 void ChartsPanel::StartIndexJob() {
@@ -130,6 +139,7 @@ void ChartsPanel::ShowPlayer() {
     return;
   }
   if (!index_) {
+    if (held_back_) OnDossierIndexBuilt();  // in view now: wanted now
     Clear(QStringLiteral("Распределения считаются…"));
     return;
   }

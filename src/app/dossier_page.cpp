@@ -148,8 +148,12 @@ void DossierPage::OnLogLoaded() {
   index_.reset();
   // The build starts once the load's snapshot is there (of a big log, a
   // moment after the list is shown); Index() asks for it at once.
+  // A build started meanwhile for the same load (a followed log that grew)
+  // reads newer stores: this one is not needed then.
   WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
-    if (generation == state_.generation) StartIndexBuild(std::move(snapshot));
+    const bool started = (pending_ && pending_generation_ == generation) ||
+                         (index_ && index_generation_ == generation);
+    if (generation == state_.generation && !started) StartIndexBuild(std::move(snapshot));
   });
   // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
   // empty until a player of this pass is chosen.
@@ -279,7 +283,8 @@ void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   auto pending = std::make_shared<PendingIndex>();
   pending_ = pending;
   pending_generation_ = state_.generation;
-  std::thread build([snapshot, pending] {
+  // The page joins its builds before it goes, so the notice may name it.
+  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation] {
     auto index = std::make_unique<PlayerIndex>(*snapshot);
     {
       const std::lock_guard<std::mutex> lock(pending->mutex);
@@ -287,6 +292,9 @@ void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
       pending->done = true;
     }
     pending->ready.notify_all();
+    QMetaObject::invokeMethod(
+        this, [this, generation] { if (generation == state_.generation) emit indexBuilt(); },
+        Qt::QueuedConnection);
   });
   index_threads_.emplace_back(std::move(build), pending);
 }

@@ -91,6 +91,8 @@ class DossierPage : public QWidget {
  signals:
   // DossierNick changed (the main window rebuilds page 0 when it is shown).
   void dossierChanged(const QString& nick);
+  // A build of the current load's index has ended (on this thread).
+  void indexBuilt();
 
  private:
   void BuildUi();
