@@ -6,7 +6,7 @@
 namespace vigilog::app {
 
 const SuspectMarkCounts& SuspectMarkCache::Counts(std::uint64_t generation, const MarkList& marks) {
-  if (ahead_ && generation_ == generation && marks.size() <= seen_) {
+  if (ahead_ && generation_ == generation) {
     // The scan's counts, until the store holds (at least) their marks.
     if (marks.size() < seen_) return counts_;
     ahead_ = false;

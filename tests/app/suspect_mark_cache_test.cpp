@@ -60,6 +60,21 @@ class SuspectMarkCacheTest : public QObject {
     const MarkList none;
     ExpectSameAsWalk(cache.Counts(8, none), none, "Raven");
   }
+
+  void StoreThatGotMoreThanTheScanSentIsCountedOn() {
+    // The scan ended and a followed log's marks came before the lists drew.
+    const MarkList found = {"killer=Raven", "hims=Wolf"};
+    SuspectMarkCounts counts;
+    for (std::string_view m : found) counts.Add(m);
+    SuspectMarkCache cache;
+    cache.Take(3, counts, found.size());
+    MarkList store = found;
+    store.push_back("killed=Raven");
+    for (const std::string nick : {"Raven", "Wolf"}) ExpectSameAsWalk(cache.Counts(3, store), store, nick);
+    // A refresh of the same load that emptied the store counts it anew.
+    const MarkList none;
+    QVERIFY(cache.Counts(3, none).Find("Raven") == nullptr);
+  }
 };
 
 }  // namespace
