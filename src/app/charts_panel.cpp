@@ -14,6 +14,7 @@
 #include "charts/pictures.h"
 #include "app/frag_grid_view.h"
 #include "app/frag_table_model.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
 
@@ -47,6 +48,7 @@ std::shared_ptr<const WeaponTableFile> ChartsPanel::TableOfLog() const {
 
 void ChartsPanel::OnLogCleared() {
   job_ = {};
+  held_back_ = false;
   index_.reset();
   index_table_.reset();
   Clear(QStringLiteral("Лог не открыт"));
@@ -54,32 +56,47 @@ void ChartsPanel::OnLogCleared() {
 
 void ChartsPanel::OnLogLoaded() {
   index_.reset();
-  StartIndexJob();
+  job_ = {};
+  held_back_ = !isVisible();
+  if (!held_back_) StartIndexJob();
   ShowPlayer();
+}
+
+void ChartsPanel::OnDossierIndexBuilt() {
+  if (!held_back_) return;
+  held_back_ = false;
+  StartIndexJob();
 }
 
 void ChartsPanel::StartIndexJob() {
   job_ = {};  // an older job stops first
   job_generation_ = state_.generation;
   index_table_ = TableOfLog();
-  // The job reads its own copy of the kill lines and keeps the buffer and
-  // the table alive; it hands its index over on the interface's thread.
-  job_ = std::jthread([this, generation = state_.generation,
-                       input = charts::SnapshotForCharts(state_.log),
-                       table = index_table_](std::stop_token stop) mutable {
-    std::optional<charts::ShotIndex> built =
-        charts::BuildShotIndex(std::move(input), table.get(), stop);
-    if (!built) return;
-    auto index = std::make_shared<const charts::ShotIndex>(std::move(*built));
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, index] {
-          if (generation != state_.generation) return;  // an older load's
-          index_ = index;
-          emit indexReady();
-          ShowPlayer();
-        },
-        Qt::QueuedConnection);
+  WithJobSnapshot(state_, this, [this, generation = state_.generation,
+                                 table = index_table_](std::shared_ptr<const ParsedLog> snapshot) {
+    // A later load, or a table edited meanwhile, has started its own.
+    if (generation != state_.generation || table != index_table_ || job_.joinable()) return;
+    // The job makes its own copy of the kill lines, on its thread, from the
+    // snapshot the load's other jobs share, and keeps the buffer and the
+    // table alive; it hands its index over on the interface's thread.
+    job_ = std::jthread([this, generation, snapshot = std::move(snapshot),
+                         table](std::stop_token stop) mutable {
+      charts::ShotIndexInput input = charts::SnapshotForCharts(*snapshot);
+      snapshot.reset();
+      std::optional<charts::ShotIndex> built =
+          charts::BuildShotIndex(std::move(input), table.get(), stop);
+      if (!built) return;
+      auto index = std::make_shared<const charts::ShotIndex>(std::move(*built));
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation, index] {
+            if (generation != state_.generation) return;  // an older load's
+            index_ = index;
+            emit indexReady();
+            ShowPlayer();
+          },
+          Qt::QueuedConnection);
+    });
   });
 }
 
@@ -122,6 +139,7 @@ void ChartsPanel::ShowPlayer() {
     return;
   }
   if (!index_) {
+    if (held_back_) OnDossierIndexBuilt();  // in view now: wanted now
     Clear(QStringLiteral("Распределения считаются…"));
     return;
   }

@@ -34,8 +34,12 @@ class ChartsPanel : public QWidget {
   ChartsPanel(AppState& state, ShotsPage* shots, QWidget* parent = nullptr);
   ~ChartsPanel() override;
 
-  // A new log is in state.log: the index job starts over.
+  // A new log is in state.log: the index job starts over (while the panel
+  // is out of view, once the dossier index of the load is built: the two
+  // cores go to the scan and the dossier first).
   void OnLogLoaded();
+  // The dossier index of the current load is built: a job held back starts.
+  void OnDossierIndexBuilt();
   // The views were emptied before a new load.
   void OnLogCleared();
   // The charts of the shots table's player (state.frag_table_nick), drawn
@@ -85,6 +89,8 @@ class ChartsPanel : public QWidget {
   std::vector<ChartView*> views_;
   std::vector<ViewSource> view_sources_;  // per view after the time line
   std::uint64_t job_generation_ = 0;
+  // The index job of the current load waits for the dossier's.
+  bool held_back_ = false;
   // Last member: stopped and joined first when the panel goes.
   std::jthread job_;
 };

@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <tuple>
+#include <utility>
 
 #include "app/chat_model.h"
 #include "app/copy_menu.h"
@@ -31,9 +33,54 @@ ChatPage::ChatPage(AppState& state, QWidget* parent) : QWidget(parent), state_(s
   connect(copy_action_, &QAction::triggered, this, &ChatPage::CopySelectedRows);
 }
 
+// A build under way ends before the page it reports to goes.
+ChatPage::~ChatPage() = default;
+
 void ChatPage::OnLogLoaded() {
+  // A big chat is built now, in the background, so that it is there when
+  // the page is opened.
+  if (state_.log.chat_lines.size() > background_lines_ && !model_->HasMessages()) StartRowsBuild();
   // A log opened while this page is up is shown at once.
   if (isVisible()) BuildChatGrid();
+}
+
+void ChatPage::StartRowsBuild() {
+  if (pending_ && pending_generation_ == state_.generation) return;
+  pending_ = true;
+  pending_generation_ = state_.generation;
+  pending_lines_ = state_.log.chat_lines.size();
+  std::erase_if(builds_, [](const auto& build) { return build.second->load(); });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  // The build reads its own copy of the views; `buffer` keeps their text.
+  std::jthread build([this, done, generation = state_.generation, buffer = state_.log.buffer,
+                      lines = state_.log.chat_lines] {
+    std::vector<ChatRow> rows = BuildChatRows(lines);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, count = lines.size(), rows = std::move(rows)]() mutable {
+          OnRowsBuilt(generation, count, std::move(rows));
+        },
+        Qt::QueuedConnection);
+    done->store(true);
+  });
+  builds_.emplace_back(std::move(build), std::move(done));
+}
+
+void ChatPage::OnRowsBuilt(std::uint64_t generation, std::size_t lines, std::vector<ChatRow> rows) {
+  if (!pending_ || generation != pending_generation_ || generation != state_.generation) return;
+  pending_ = false;
+  if (model_->HasMessages()) return;
+  // Lines a followed log got while the rows were built.
+  const auto& all = state_.log.chat_lines;
+  if (lines < all.size()) {
+    std::vector<ChatRow> more =
+        BuildChatRows(std::vector<std::string_view>(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end()));
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  model_->SetRows(std::move(rows));
+  copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);
+  if (isVisible()) BuildChatGrid();
+  emit rowsBuilt();
 }
 
 void ChatPage::OnLogGrew(std::size_t first_new) {
@@ -53,11 +100,14 @@ void ChatPage::OnLogGrew(std::size_t first_new) {
 }
 
 void ChatPage::OnLogCleared() {
+  DropRowsBuild();
   model_->Clear();
   copy_action_->setVisible(ChatMenuState(false).visible);
 }
 
 void ChatPage::OnOpenStarting() {
+  // Rows coming during the pass would go into the grid set aside.
+  DropRowsBuild();
   model_->SetAside();
   copy_action_->setVisible(ChatMenuState(false).visible);
 }
@@ -75,6 +125,11 @@ void ChatPage::showEvent(QShowEvent* event) {
 }
 
 void ChatPage::BuildChatGrid() {
+  if (state_.log.chat_lines.size() > background_lines_ && !model_->HasMessages()) {
+    // The grid stays blank until the rows of the background build come.
+    StartRowsBuild();
+    return;
+  }
   if (!state_.log.chat_lines.empty() && !model_->HasMessages()) {
     const int n = static_cast<int>(state_.log.chat_lines.size());
     emit progressChanged(0, n, true);

@@ -5,9 +5,16 @@
 #include <QFont>
 #include <QWidget>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
+#include "output/chat.h"
 
 class QAction;
 class QMenu;
@@ -22,6 +29,16 @@ class ChatPage : public QWidget {
   Q_OBJECT
  public:
   ChatPage(AppState& state, QWidget* parent = nullptr);
+  ~ChatPage() override;
+
+  // A log with more chat lines than this has its rows built on a thread of
+  // its own, from the load on, so that neither the open nor the first
+  // showing of the page stalls the window; a smaller one is built when the
+  // page is shown, at once.
+  static constexpr std::size_t kBackgroundLines = 20000;
+  void set_background_lines(std::size_t lines) { background_lines_ = lines; }
+  // Rows are being built in the background for the current load.
+  bool building() const { return pending_; }
 
   // A new log was loaded into state.log (generation already bumped). A grid
   // that holds messages keeps them (the refresh does not empty it).
@@ -37,7 +54,9 @@ class ChatPage : public QWidget {
   void OnOpenStarting();
   void OnOpenFailed();
 
-  // BuildChatGrid: fills the grid from ChatLines while it holds no messages.
+  // BuildChatGrid: fills the grid from ChatLines while it holds no messages
+  // (for a big chat: with the rows of the background build, when they are
+  // there).
   void BuildChatGrid();
 
   ChatModel* model() const { return model_; }
@@ -50,12 +69,30 @@ class ChatPage : public QWidget {
  signals:
   // The main progress bar of the status bar.
   void progressChanged(int value, int maximum, bool visible);
+  // The rows of a background build were put in the grid.
+  void rowsBuilt();
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Starts the background build of the current load's rows, unless one runs.
+  void StartRowsBuild();
+  void OnRowsBuilt(std::uint64_t generation, std::size_t lines, std::vector<ChatRow> rows);
+  // The build running is forgotten: its rows will be dropped.
+  void DropRowsBuild() { pending_ = false; }
+
   AppState& state_;
+  std::size_t background_lines_ = kBackgroundLines;
+  // A background build for `pending_generation_` runs over its first
+  // `pending_lines_` chat lines; lines appended meanwhile are added when its
+  // rows come.
+  bool pending_ = false;
+  std::uint64_t pending_generation_ = 0;
+  std::size_t pending_lines_ = 0;
+  // Builds under way or ended (with their flag of having ended); the ended
+  // ones are joined at the next start, the others when the page goes.
+  std::vector<std::pair<std::jthread, std::shared_ptr<std::atomic<bool>>>> builds_;
   ChatModel* model_;
   RowGridView* grid_;
   QMenu* menu_;

@@ -23,6 +23,7 @@
 #include "app/other_logs_section.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/shots_page.h"
 #include "app/value_label.h"
@@ -145,7 +146,15 @@ void DossierPage::OnLogLoaded() {
   if (throttle_timer_) throttle_timer_->stop();
   since_build_.invalidate();
   index_.reset();
-  StartIndexBuild();
+  // The build starts once the load's snapshot is there (of a big log, a
+  // moment after the list is shown); Index() asks for it at once.
+  // A build started meanwhile for the same load (a followed log that grew)
+  // reads newer stores: this one is not needed then.
+  WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
+    const bool started = (pending_ && pending_generation_ == generation) ||
+                         (index_ && index_generation_ == generation);
+    if (generation == state_.generation && !started) StartIndexBuild(std::move(snapshot));
+  });
   // Opening a log clears the page: the fourteen fields say "нет данных" and the box is
   // empty until a player of this pass is chosen.
   ClearDossier();
@@ -218,7 +227,7 @@ void DossierPage::StartGrowthBuild() {
   index_.reset();
   grown_since_build_ = false;
   growth_build_running_ = true;
-  StartIndexBuild();
+  StartIndexBuild(JobSnapshot(state_));
   if (!growth_timer_) {
     growth_timer_ = new QTimer(this);
     growth_timer_->setInterval(100);
@@ -259,7 +268,7 @@ void DossierPage::RefreshShownDossier() {
   SetIdentityText(dossier.identity_text);
 }
 
-void DossierPage::StartIndexBuild() {
+void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   // Builds of earlier loads that have ended are joined now; the others when
   // they are found ended at a later load, or when the page goes.
   std::erase_if(index_threads_, [](auto& entry) {
@@ -271,18 +280,11 @@ void DossierPage::StartIndexBuild() {
     if (done) entry.first.join();
     return done;
   });
-  auto snapshot = std::make_shared<ParsedLog>();
-  snapshot->buffer = state_.log.buffer;
-  snapshot->identity_lines = state_.log.identity_lines;
-  snapshot->kill_lines = state_.log.kill_lines;
-  snapshot->session_lines = state_.log.session_lines;
-  snapshot->special_kill_lines = state_.log.special_kill_lines;
-  snapshot->kill_format = state_.log.kill_format;
-  snapshot->signed_log = state_.log.signed_log;
   auto pending = std::make_shared<PendingIndex>();
   pending_ = pending;
   pending_generation_ = state_.generation;
-  std::thread build([snapshot, pending] {
+  // The page joins its builds before it goes, so the notice may name it.
+  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation] {
     auto index = std::make_unique<PlayerIndex>(*snapshot);
     {
       const std::lock_guard<std::mutex> lock(pending->mutex);
@@ -290,6 +292,9 @@ void DossierPage::StartIndexBuild() {
       pending->done = true;
     }
     pending->ready.notify_all();
+    QMetaObject::invokeMethod(
+        this, [this, generation] { if (generation == state_.generation) emit indexBuilt(); },
+        Qt::QueuedConnection);
   });
   index_threads_.emplace_back(std::move(build), pending);
 }
@@ -297,6 +302,8 @@ void DossierPage::StartIndexBuild() {
 const PlayerIndex& DossierPage::Index() {
   // One pass over the stores per load; every dossier after it is a lookup.
   if (!index_ || index_generation_ != state_.generation) {
+    // A build still waiting for the load's snapshot starts now.
+    FinishJobSnapshot(state_);
     if (pending_ && pending_generation_ == state_.generation) {
       // Waits only when a dossier is asked for before the build has ended.
       PendingIndex& pending = *pending_;
@@ -310,6 +317,13 @@ const PlayerIndex& DossierPage::Index() {
     index_generation_ = state_.generation;
   }
   return *index_;
+}
+
+bool DossierPage::IndexReady() const {
+  if (index_ && index_generation_ == state_.generation) return true;
+  if (!pending_ || pending_generation_ != state_.generation) return false;
+  const std::lock_guard<std::mutex> lock(pending_->mutex);
+  return pending_->done;
 }
 
 std::optional<std::string> DossierPage::ListName2Selected() const {

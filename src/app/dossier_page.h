@@ -80,6 +80,9 @@ class DossierPage : public QWidget {
   QAction* data_copy_action() const { return data_copy_; }
   void PreparePlayerMenu();
   void PrepareDataMenu();
+  // Whether the index of the current load is built, so a dossier asked for
+  // now does not wait (the benchmark's milestone).
+  bool IndexReady() const;
 
  public slots:
   // The dossier page was entered: ListName2Click.
@@ -88,6 +91,8 @@ class DossierPage : public QWidget {
  signals:
   // DossierNick changed (the main window rebuilds page 0 when it is shown).
   void dossierChanged(const QString& nick);
+  // A build of the current load's index has ended (on this thread).
+  void indexBuilt();
 
  private:
   void BuildUi();
@@ -107,7 +112,9 @@ class DossierPage : public QWidget {
     std::unique_ptr<PlayerIndex> index;
     bool done = false;
   };
-  void StartIndexBuild();
+  // Builds the index from `snapshot` (the stores of the current load, the
+  // copy the load's jobs share) on a thread of its own.
+  void StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot);
   void StartGrowthBuild();
   // Starts a build for the grown stores now, or when the last one is old
   // enough (sooner when the dossier shown is waiting for it).

@@ -171,6 +171,7 @@ void MainWindow::BuildPages() {
   pages_->addTab(help_, "Веб-справка");
   setCentralWidget(pages_);
   charts_ = AddChartsDock(this, state_, shots_, &charts_dock_);
+  connect(dossier_, &DossierPage::indexBuilt, charts_, &ChartsPanel::OnDossierIndexBuilt);
   FitTabCaptions();
   connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChosen);
   connect(help_, &HelpPage::externalLinkRequested, this,

@@ -11,17 +11,6 @@
 
 namespace vigilog::app {
 
-const SuspectMarkCounts& SuspectMarkCache::Counts(const AppState& state) {
-  const auto& marks = state.log.suspect_marks;
-  if (generation_ != state.generation || marks.size() < seen_) {
-    counts_ = SuspectMarkCounts(marks);
-    generation_ = state.generation;
-    seen_ = marks.size();
-  }
-  for (; seen_ < marks.size(); ++seen_) counts_.Add(marks[seen_]);
-  return counts_;
-}
-
 PlayerListDelegate::PlayerListDelegate(const AppState& state, QObject* parent)
     : QStyledItemDelegate(parent), state_(state) {}
 
@@ -29,7 +18,8 @@ ListEntryLook PlayerListDelegate::LookOf(const QModelIndex& index, bool selected
   const std::string entry = index.data().toString().toStdString();
   const std::string first = index.model()->index(0, 0).data().toString().toStdString();
   ListMarkSwitches switches{state_.options.hlhit, state_.options.hlhim, state_.options.maxhim};
-  return ListEntryMarks(entry, index.row(), first, selected, cache_.Counts(state_), switches);
+  const SuspectMarkCounts& counts = state_.mark_counts.Counts(state_.generation, state_.log.suspect_marks);
+  return ListEntryMarks(entry, index.row(), first, selected, counts, switches);
 }
 
 void PlayerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

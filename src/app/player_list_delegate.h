@@ -14,18 +14,6 @@ class QListWidget;
 
 namespace vigilog::app {
 
-// SuspectMarks counted per nick, brought up to date as the scan appends marks
-// and rebuilt when a new load or a refresh emptied them.
-class SuspectMarkCache {
- public:
-  const SuspectMarkCounts& Counts(const AppState& state);
-
- private:
-  SuspectMarkCounts counts_;
-  std::uint64_t generation_ = ~std::uint64_t{0};
-  std::size_t seen_ = 0;
-};
-
 class PlayerListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -48,7 +36,6 @@ class PlayerListDelegate : public QStyledItemDelegate {
 
  private:
   const AppState& state_;
-  mutable SuspectMarkCache cache_;
 };
 
 // Sets up an owner-drawn list with the fixed item height and the delegate.

@@ -36,6 +36,7 @@
 #include "app/frag_table_model.h"
 #include "app/page_peers.h"
 #include "app/player_list_delegate.h"
+#include "app/job_snapshot.h"
 #include "app/qt_text.h"
 #include "app/verification_bar_widget.h"
 #include "output/copy_texts.h"
@@ -312,25 +313,43 @@ void ShotsPage::PublishHitImpulseList() {
 void ShotsPage::StartScan() {
   hims_ = std::make_shared<HitImpulseListSource>(state_.options.hims);
   list_name_->viewport()->update();
-  CheckPlayersInput input = SnapshotForScan(state_.log, state_.generation);
-  const std::size_t total = input.kill_lines.size();
+  const std::size_t total = state_.log.kill_lines.size();
   scan_covered_ = total;
   scan_running_ = true;
   scan_completed_ = false;
   scan_progress_->setRange(0, total > 0 ? static_cast<int>(total - 1) : 0);
   scan_progress_->setValue(0);
   scan_progress_->show();
+  // The job copies the kill-line views it reads on its own thread, from the
+  // snapshot the load's other jobs share (of a big log, made a slice at a
+  // time, so that the job starts a moment after the list is shown).
+  WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
+    if (generation == state_.generation && scan_running_ && !scan_job_) LaunchScan(std::move(snapshot));
+  });
+}
+
+void ShotsPage::LaunchScan(std::shared_ptr<const ParsedLog> snapshot) {
   try {
     const TableStore* store = &store_;
     scan_job_ = std::make_unique<CheckPlayersJob>(
-        std::move(input), [store](Edition e) { return store->Get(e); }, hims_,
-        [this](ScanBatch batch) {
-          QMetaObject::invokeMethod(this, [this, batch = std::move(batch)] { OnScanBatch(batch); },
-                                    Qt::QueuedConnection);
+        std::move(snapshot), state_.generation, [store](Edition e) { return store->Get(e); }, hims_,
+        // On the scan's thread: the marks are counted there, so that the
+        // interface thread neither copies millions of marks batch by batch
+        // nor counts them for the lists' colours.
+        [this, counts = std::make_shared<SuspectMarkCounts>(), marks = std::size_t{0}](
+            ScanBatch batch) mutable {
+          for (std::string_view mark : batch.marks) counts->Add(mark);
+          marks += batch.marks.size();
+          QMetaObject::invokeMethod(
+              this,
+              [this, generation = batch.generation, examined = batch.examined, copy = *counts,
+               marks]() mutable { OnScanBatch(generation, examined, std::move(copy), marks); },
+              Qt::QueuedConnection);
         },
         [this](ScanResult result) {
-          QMetaObject::invokeMethod(this, [this, result = std::move(result)] { OnScanFinished(result); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, result = std::move(result)]() mutable { OnScanFinished(std::move(result)); },
+              Qt::QueuedConnection);
         });
   } catch (const std::exception& e) {
     scan_running_ = false;
@@ -339,14 +358,14 @@ void ShotsPage::StartScan() {
   }
 }
 
-void ShotsPage::OnScanBatch(const ScanBatch& batch) {
-  if (batch.generation != state_.generation) return;
-  auto& marks = state_.log.suspect_marks;
-  marks.Append(batch.marks);
-  scan_progress_->setValue(static_cast<int>(batch.examined > 0 ? batch.examined - 1 : 0));
+void ShotsPage::OnScanBatch(std::uint64_t generation, std::size_t examined, SuspectMarkCounts counts,
+                            std::size_t marks) {
+  if (generation != state_.generation) return;
+  state_.mark_counts.Take(generation, std::move(counts), marks);
+  scan_progress_->setValue(static_cast<int>(examined > 0 ? examined - 1 : 0));
 }
 
-void ShotsPage::OnScanFinished(const ScanResult& result) {
+void ShotsPage::OnScanFinished(ScanResult result) {
   if (result.generation != state_.generation) return;
   scan_running_ = false;
   scan_progress_->hide();
@@ -355,8 +374,9 @@ void ShotsPage::OnScanFinished(const ScanResult& result) {
     return;
   }
   if (result.status != ScanStatus::kCompleted) return;
-  // The batches carried every mark; the result is the whole list in order.
-  state_.log.suspect_marks = result.marks;
+  // The whole list in order, the one the batches' counts were made of.
+  // Taken over, not copied: a scan of a modded server has millions of marks.
+  state_.log.suspect_marks = std::move(result.marks);
   scan_completed_ = true;
   // Lines a followed log got while the scan ran are judged now.
   if (state_.log.kill_lines.size() > scan_covered_) {
@@ -443,6 +463,7 @@ void ShotsPage::GrowFragTable(std::size_t first_new_kill) {
 }
 
 void ShotsPage::WaitForScan() {
+  FinishJobSnapshot(state_);
   if (scan_job_) scan_job_->Wait();
   QCoreApplication::sendPostedEvents(this);
 }

@@ -169,11 +169,16 @@ class ShotsPage : public QWidget {
  private:
   void BuildUi();
   void StartScan();
+  // The scan's job over the load's snapshot (StartScan's second half).
+  void LaunchScan(std::shared_ptr<const ParsedLog> snapshot);
   void StartVerification();
   // Bar changes and start failures of a signature job, handed to this thread.
   SignatureJobHooks SignatureHooks();
-  void OnScanBatch(const ScanBatch& batch);
-  void OnScanFinished(const ScanResult& result);
+  // A batch of the scan: how far it got, and the counts per nick of the
+  // marks it found so far (the marks come into the store at its end).
+  void OnScanBatch(std::uint64_t generation, std::size_t examined, SuspectMarkCounts counts,
+                   std::size_t marks);
+  void OnScanFinished(ScanResult result);
   // Scans the kill lines the scan has not seen yet, on this thread (a poll
   // brings a few at a time), and adds their marks.
   void ScanNewKillLines();

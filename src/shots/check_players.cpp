@@ -217,26 +217,68 @@ ScanResult CheckPlayers(const CheckPlayersInput& input,
              on_batch);
 }
 
-CheckPlayersJob::CheckPlayersJob(
-    CheckPlayersInput input, const TableOpener& open_table,
-    std::shared_ptr<const HitImpulseListSource> hims,
-    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
-  Start start = OpenTable(input, open_table);
-  thread_ = std::jthread(
-      [input = std::move(input), start = std::move(start),
-       hims = std::move(hims), on_batch = std::move(on_batch),
+namespace {
+
+// The scan's thread: the input is made there (a copy of the views may take
+// a while on a big log), then examined.
+std::jthread LaunchScan(std::uint64_t generation,
+                        std::function<CheckPlayersInput()> make_input,
+                        Start start,
+                        std::shared_ptr<const HitImpulseListSource> hims,
+                        ScanBatchCallback on_batch,
+                        std::function<void(ScanResult)> on_finished) {
+  return std::jthread(
+      [generation, make_input = std::move(make_input),
+       start = std::move(start), hims = std::move(hims),
+       on_batch = std::move(on_batch),
        on_finished = std::move(on_finished)](std::stop_token stop) {
         ScanResult result;
         try {
+          const CheckPlayersInput input = make_input();
           result = Run(input, start, *hims, stop, on_batch);
         } catch (const std::exception& e) {  // out of memory, as a rule
           result = ScanResult{};
-          result.generation = input.generation;
+          result.generation = generation;
           result.status = ScanStatus::kFailed;
           result.error = e.what();
         }
         if (on_finished) on_finished(std::move(result));
       });
+}
+
+}  // namespace
+
+CheckPlayersJob::CheckPlayersJob(
+    CheckPlayersInput input, const TableOpener& open_table,
+    std::shared_ptr<const HitImpulseListSource> hims,
+    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
+  Start start = OpenTable(input, open_table);
+  const std::uint64_t generation = input.generation;
+  auto shared = std::make_shared<CheckPlayersInput>(std::move(input));
+  thread_ = LaunchScan(
+      generation, [shared] { return std::move(*shared); }, std::move(start),
+      std::move(hims), std::move(on_batch), std::move(on_finished));
+}
+
+CheckPlayersJob::CheckPlayersJob(
+    std::shared_ptr<const ParsedLog> log, std::uint64_t generation,
+    const TableOpener& open_table,
+    std::shared_ptr<const HitImpulseListSource> hims,
+    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
+  // The table is opened here, as by the other constructor: its failure is
+  // the scan's, reported the same way.
+  CheckPlayersInput head;
+  head.generation = generation;
+  head.kill_format = log->kill_format;
+  head.game_build = log->game_build;
+  Start start = OpenTable(head, open_table);
+  thread_ = LaunchScan(
+      generation,
+      [log = std::move(log), generation] {
+        return SnapshotForScan(*log, generation);
+      },
+      std::move(start), std::move(hims), std::move(on_batch),
+      std::move(on_finished));
 }
 
 CheckPlayersJob::~CheckPlayersJob() =

@@ -88,6 +88,14 @@ class CheckPlayersJob {
                   std::shared_ptr<const HitImpulseListSource> hims,
                   ScanBatchCallback on_batch,
                   std::function<void(ScanResult)> on_finished);
+  // The same over a snapshot of a load shared with other jobs: the copy of
+  // its KillLines views (SnapshotForScan) is made on the job's own thread,
+  // so that the caller's thread does not spend the time.
+  CheckPlayersJob(std::shared_ptr<const ParsedLog> log, std::uint64_t generation,
+                  const TableOpener& open_table,
+                  std::shared_ptr<const HitImpulseListSource> hims,
+                  ScanBatchCallback on_batch,
+                  std::function<void(ScanResult)> on_finished);
   ~CheckPlayersJob();
   CheckPlayersJob(const CheckPlayersJob&) = delete;
   CheckPlayersJob& operator=(const CheckPlayersJob&) = delete;

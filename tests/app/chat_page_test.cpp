@@ -1,4 +1,4 @@
-// Page "Чат": built once on showing, "Чат пуст", colours, copy texts,
+// Page "Чат": built once on showing (a big chat in the background), "Чат пуст", colours, copy texts,
 // right-click row selection, and the model's consistency.
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -27,6 +27,9 @@ class ChatPageTest : public QObject {
   void RightClickSelectsTheRowUnderThePointer();
   void ColumnsFitTheirWidestText();
   void ShowingAgainRestoresTheFittedWidths();
+  void BigChatIsBuiltInTheBackground();
+  void BackgroundBuildTakesLinesAppendedMeanwhile();
+  void BackgroundBuildOfAnEarlierLoadIsDropped();
 
  private:
   void Load(std::vector<std::string> lines);
@@ -186,6 +189,75 @@ void ChatPageTest::ShowingAgainRestoresTheFittedWidths() {
   page_->show();
   QVERIFY(grid->columnWidth(0) > speaker);
   QVERIFY(grid->columnWidth(1) < message);
+}
+
+// The rows a big chat gets in the background are those the page builds at
+// once for a small one; the grid is blank until they come.
+void ChatPageTest::BigChatIsBuiltInTheBackground() {
+  const std::vector<std::string> lines = {"~ Чат: Raven : всем привет", "Чат сервера закрыт",
+                                          "- Чат: A_much_longer_nick : gg", "Чат: Raven : a : b"};
+  Load(lines);
+  page_->show();
+  const std::vector<ChatRow> at_once = page_->model()->rows();
+  const int speaker = page_->grid()->columnWidth(0);
+  QCOMPARE(at_once.size(), std::size_t{3});
+  page_->hide();
+
+  page_->set_background_lines(2);
+  page_->OnLogCleared();
+  ++state_->generation;
+  page_->OnLogLoaded();  // hidden: the build starts all the same
+  QVERIFY(page_->building());
+  QSignalSpy built(page_, &ChatPage::rowsBuilt);
+  page_->show();
+  QTRY_COMPARE(built.size(), 1);
+  QVERIFY(!page_->building());
+  QVERIFY(page_->model()->HasMessages());
+  QCOMPARE(page_->model()->rows(), at_once);
+  QVERIFY(page_->copy_action()->isVisible());
+  QCOMPARE(page_->grid()->columnWidth(0), speaker);  // fitted as at once
+}
+
+void ChatPageTest::BackgroundBuildTakesLinesAppendedMeanwhile() {
+  Load({"~ Чат: Raven : one", "~ Чат: Wolf : two", "~ Чат: Bob : three"});
+  // Room for the line appended below, so the views taken by the build stay valid.
+  storage_.reserve(storage_.size() + 1);
+  state_->log.chat_lines.assign(storage_.begin(), storage_.end());
+  page_->set_background_lines(1);
+  page_->OnLogCleared();
+  page_->show();
+  page_->OnLogLoaded();
+  QVERIFY(page_->building());
+  storage_.push_back("~ Чат: Al : four");
+  state_->log.chat_lines.push_back(storage_.back());
+  page_->OnLogGrew(3);  // the grid is not built yet: nothing to add to
+  QSignalSpy built(page_, &ChatPage::rowsBuilt);
+  QTRY_COMPARE(built.size(), 1);
+  QCOMPARE(page_->model()->rowCount(), 4);
+  QCOMPARE(page_->model()->rows().back().message, std::string(" four"));
+}
+
+void ChatPageTest::BackgroundBuildOfAnEarlierLoadIsDropped() {
+  Load({"~ Чат: Raven : old one", "~ Чат: Raven : old two"});
+  page_->set_background_lines(1);
+  page_->OnLogCleared();
+  page_->OnLogLoaded();
+  QVERIFY(page_->building());
+  // Another log opened before the rows came.
+  // The earlier build still reads these strings: they stay where they are.
+  const std::vector<std::string> old_storage = std::move(storage_);
+  Load({"~ Чат: Wolf : new one", "~ Чат: Wolf : new two"});
+  page_->OnLogCleared();
+  ++state_->generation;
+  page_->OnLogLoaded();
+  QSignalSpy built(page_, &ChatPage::rowsBuilt);
+  page_->show();
+  QTRY_COMPARE(built.size(), 1);
+  QTest::qWait(50);  // the earlier build's rows, had they not been dropped
+  QCOMPARE(built.size(), 1);
+  QCOMPARE(page_->model()->rowCount(), 2);
+  QCOMPARE(page_->model()->rows()[0].message, std::string(" new one"));
+  QCOMPARE(page_->model()->rows()[1].message, std::string(" new two"));
 }
 
 QTEST_MAIN(ChatPageTest)

@@ -73,6 +73,7 @@ class ShotsPageTest : public QObject {
   void GridShowsTheCoreTable();
   void HintOfTheRowUnderThePointer();
   void ScanMarksReachTheList();
+  void ScanOverASlicedCopyMarksTheSame();
   void VerificationBarShowsTheJobsAndDropsStaleOnes();
   void SaveDialogFiltersAndWrite();
   void ScreenshotSizeAndFile();
@@ -352,6 +353,22 @@ void ShotsPageTest::ScanMarksReachTheList() {
     }
   }
   QVERIFY(marked);
+}
+
+// A big log's stores are copied for the jobs a slice at a time; the scan
+// started when the copy is whole finds what it finds over a copy made at once.
+void ShotsPageTest::ScanOverASlicedCopyMarksTheSame() {
+  state_->options.hlhit = true;
+  QVERIFY(Load(kSmallLog));
+  shots_->WaitForScan();
+  QTRY_VERIFY(shots_->scan_progress()->isHidden());
+  const MarkList at_once = state_->log.suspect_marks;
+  QVERIFY(!at_once.empty());
+  state_->job_snapshot_slice = 1;
+  QVERIFY(Load(kSmallLog));
+  QVERIFY(!shots_->scan_progress()->isHidden());  // under way, waiting for the copy
+  QTRY_VERIFY(shots_->scan_progress()->isHidden());
+  QVERIFY(state_->log.suspect_marks == at_once);
 }
 
 void ShotsPageTest::VerificationBarShowsTheJobsAndDropsStaleOnes() {
