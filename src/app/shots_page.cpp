@@ -369,6 +369,10 @@ void ShotsPage::OnScanFinished(ScanResult result) {
   if (result.generation != state_.generation) return;
   scan_running_ = false;
   scan_progress_->hide();
+  if (result.status != ScanStatus::kCompleted) {
+    state_.mark_counts.Forget();
+    list_name_->viewport()->update();
+  }
   if (result.status == ScanStatus::kFailed) {
     Error(QStringLiteral("Сообщение"), Qs(result.error));
     return;

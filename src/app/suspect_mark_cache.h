@@ -22,6 +22,12 @@ class SuspectMarkCache {
   // found, counted on its thread in the order of the list; the store gets
   // these marks, in the same order, when the scan ends.
   void Take(std::uint64_t generation, SuspectMarkCounts counts, std::size_t marks);
+  // A scan that did not end well gives the store none of its marks: the
+  // counts it sent go too, so that the lists show what the store holds.
+  void Forget() {
+    generation_ = ~std::uint64_t{0};
+    ahead_ = false;
+  }
 
  private:
   SuspectMarkCounts counts_;

@@ -75,6 +75,20 @@ class SuspectMarkCacheTest : public QObject {
     const MarkList none;
     QVERIFY(cache.Counts(3, none).Find("Raven") == nullptr);
   }
+
+  void ScanThatFailedLeavesOnlyTheStoreCounted() {
+    // The scan sent counts of marks the store never got (it ran out of
+    // memory): the lists must not show them.
+    SuspectMarkCounts counts;
+    counts.Add("killer=Raven");
+    SuspectMarkCache cache;
+    const MarkList store = {"hims=Wolf"};  // a followed log's, judged apart
+    cache.Take(4, counts, 5);
+    QVERIFY(cache.Counts(4, store).Find("Raven") != nullptr);
+    cache.Forget();
+    QVERIFY(cache.Counts(4, store).Find("Raven") == nullptr);
+    ExpectSameAsWalk(cache.Counts(4, store), store, "Wolf");
+  }
 };
 
 }  // namespace
