@@ -48,10 +48,11 @@ bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 void CheckInMemory(std::string_view bytes) {
   const vigilog::LogText text = vigilog::MakeLogText(bytes);
   Require(vigilog::IsValidUtf8(text.utf8), "decoded text is valid UTF-8");
-  Require(text.line_starts.size() == text.line_lengths.size(), "one length per line start");
   const std::string_view all(text.utf8);
   for (std::size_t i = 0; i < text.LineCount(); ++i) {
-    Require(text.line_starts[i] + text.line_lengths[i] <= all.size(), "line inside the buffer");
+    Require(text.LineStart(i) <= text.LineEnd(i) && text.LineEnd(i) <= all.size(), "line inside the buffer");
+    Require(i == 0 || text.LineEnd(i - 1) <= text.LineStart(i), "lines in order");
+    Require(text.LineOfOffset(text.LineStart(i)) == i, "a line's first byte is its own");
     const std::string_view line = text.Line(i);
     Require(line.find_first_of("\r\n") == std::string_view::npos, "no line end inside a line");
     const vigilog::LineClass c = vigilog::ClassifyLine(line);
