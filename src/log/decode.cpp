@@ -595,17 +595,24 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   const std::uint64_t spare = out_size / 16 + (std::uint64_t{64} << 10);
   utf8.reserve(static_cast<std::size_t>(out_size + spare));
   AdviseHugePages(utf8.data(), utf8.capacity());
+  // UTF-8 after a mark that is valid throughout decodes to itself: it is
+  // copied as plain UTF-8 is.
+  const std::uint64_t mark =
+      encoding == LogEncoding::kUtf8Bom && valid ? MarkLength(encoding) : 0;
+  const LogEncoding copied = mark > 0 ? LogEncoding::kUtf8 : encoding;
   // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
   // each half of the file decodes straight into its own part of the final
   // buffer, on two threads.
-  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+  if (copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) {
+    out_size = total - mark;
+    if (copied == LogEncoding::kCp1251) out_size = total + high + three;
     // Left unwritten until the decoders fill it, each its own half: the
     // fresh pages are first touched on two threads, once.
     char* const base = utf8.Extend(static_cast<std::size_t>(out_size));
-    std::uint64_t out_mid = encoding == LogEncoding::kCp1251
+    std::uint64_t out_mid = copied == LogEncoding::kCp1251
                                 ? mid + high_before_mid + three_before_mid
-                                : mid;
-    const bool halves = mid > 0 && mid < total && out_mid <= out_size &&
+                                : mid - mark;
+    const bool halves = mid > mark && mid < total && out_mid <= out_size &&
                         std::thread::hardware_concurrency() >= 2;
     const std::uint64_t first_end = halves ? mid : total;
     if (!halves) out_mid = out_size;
@@ -614,12 +621,12 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     std::thread helper;
     if (halves) {
       helper = std::thread([&] {
-        second_ok = DecodeSlice(path, encoding, mid, total, base + out_mid,
+        second_ok = DecodeSlice(path, copied, mid, total, base + out_mid,
                                 base + out_size, error2, {}, stop);
       });
     }
     const bool first_ok = DecodeSlice(
-        path, encoding, 0, first_end, base, base + out_mid, error,
+        path, copied, mark, first_end, base, base + out_mid, error,
         [&](double f) { report(0.5 + 0.5 * f); }, stop);
     if (helper.joinable()) helper.join();
     if (first_ok && second_ok) {

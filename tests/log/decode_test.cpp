@@ -211,14 +211,41 @@ TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
   std::string cp1251;
   while (cp1251.size() < (std::size_t{66} << 20)) cp1251 += line;
   const std::string utf8_text = Cp1251ToUtf8(cp1251);
+  const std::string marked = "\xEF\xBB\xBF" + utf8_text;
   for (const std::string* bytes :
-       {static_cast<const std::string*>(&cp1251), &utf8_text}) {
+       {static_cast<const std::string*>(&cp1251), &utf8_text, &marked}) {
     const auto path = dir.Write("big.log", *bytes);
     TextBytes utf8;
     std::string error;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error)) << error;
+    ReadInfo info;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
+        << error;
     EXPECT_EQ(utf8.size(), utf8_text.size());
     EXPECT_TRUE(std::string_view(utf8) == utf8_text);
+    EXPECT_EQ(info.bytes, bytes->size());
+  }
+}
+
+// UTF-8 after a mark is copied as it is when all of it is valid, and
+// repaired (U+FFFD) when not: either way as a decoding in one piece gives.
+TEST(ReadLogFileTest, Utf8AfterAMark) {
+  testing::TempDir dir;
+  const char* const tails[] = {
+      "ok \xD0\x96 \xE2\x82\xAC \xF0\x9F\x98\x80 \xED\x9F\xBF \xF4\x8F\xBF\xBF",
+      "\xC0\xAF",          "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80", "\x80",           "\xE2\x82",     "\xC1\xBF",
+  };
+  for (const char* tail : tails) {
+    const std::string bytes = std::string("\xEF\xBB\xBFRaven connected\r\n") + tail;
+    const auto path = dir.Write("mark.log", bytes);
+    TextBytes utf8;
+    std::string error;
+    ReadInfo info;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
+        << error;
+    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes)) << tail;
+    EXPECT_EQ(info.encoding, LogEncoding::kUtf8Bom);
+    EXPECT_EQ(info.bytes, bytes.size());
   }
 }
 
