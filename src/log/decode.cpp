@@ -275,6 +275,20 @@ std::string SystemErrorText(int err) {
   return std::generic_category().message(err ? err : EIO);
 }
 
+// Opens `path` for reading at byte `from`, with a stream of its own so that
+// two halves can be read at once; false with the system's error text.
+bool OpenAt(const std::filesystem::path& path, std::uint64_t from,
+            std::ifstream& in, std::string& error) {
+  errno = 0;
+  in.open(path, std::ios::binary);
+  if (!in) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  return true;
+}
+
 // What the first pass found in a piece of the file.
 struct SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
@@ -284,23 +298,17 @@ struct SliceCount {
 };
 
 // Counts [from, to) of a file (to the end of the file when `to` is
-// UINT64_MAX), with a stream of its own so that two halves can run at once.
-// The validator skips the first `skip` bytes (the rest of a character begun
-// before `from`, which the piece before validates) and then also takes the
-// first `extra` bytes after `to`. False when the file cannot be read (`error`
-// says why) or `stop` was set.
+// UINT64_MAX). The validator skips the first `skip` bytes (the rest of a
+// character begun before `from`, which the piece before validates) and then
+// also takes the first `extra` bytes after `to`. False when the file cannot
+// be read (`error` says why) or `stop` was set.
 bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
                 std::uint64_t to, std::size_t skip, std::size_t extra,
                 SliceCount& out, std::string& error,
                 const std::function<void(double)>& progress,
                 std::uint64_t size, const std::atomic<bool>* stop) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = SystemErrorText(errno);
-    return false;
-  }
-  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  std::ifstream in;
+  if (!OpenAt(path, from, in, error)) return false;
   std::unique_ptr<char[]> block(new char[kBlock]);
   std::uint64_t pos = from;
   int reports = 0;
@@ -361,21 +369,15 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
 }
 
 // Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file into exactly
-// [out, out_end), reading with a stream of its own so that two halves can run
-// at once. False when the file no longer fits the first pass's count (it
+// [out, out_end). False when the file no longer fits the first pass's count (it
 // changed meanwhile), cannot be read (`error` says why) or `stop` was set.
 bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
                  std::uint64_t from, std::uint64_t to, char* out, char* out_end,
                  std::string& error,
                  const std::function<void(double)>& progress,
                  const std::atomic<bool>* stop) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = SystemErrorText(errno);
-    return false;
-  }
-  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
+  std::ifstream in;
+  if (!OpenAt(path, from, in, error)) return false;
   std::unique_ptr<char[]> block(new char[kBlock]);
   std::uint64_t pos = from;
   int reports = 0;
