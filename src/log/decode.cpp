@@ -289,6 +289,20 @@ bool OpenAt(const std::filesystem::path& path, std::uint64_t from,
   return true;
 }
 
+// Reads up to `want` bytes into `to`; `got` says how many (fewer at the end
+// of the file). False with the system's error text when reading failed.
+bool ReadSome(std::ifstream& in, char* to, std::size_t want, std::size_t& got,
+              std::string& error) {
+  errno = 0;
+  in.read(to, static_cast<std::streamsize>(want));
+  got = static_cast<std::size_t>(in.gcount());
+  if (in.bad() || (in.fail() && !in.eof())) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
 // What the first pass found in a piece of the file.
 struct SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
@@ -313,15 +327,11 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
   std::uint64_t pos = from;
   int reports = 0;
   while (pos < to) {
-    const auto want = static_cast<std::streamsize>(
-        std::min<std::uint64_t>(kBlock, to - pos));
-    errno = 0;
-    in.read(block.get(), want);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad() || (in.fail() && !in.eof())) {
-      error = SystemErrorText(errno);
+    std::size_t got;
+    if (!ReadSome(in, block.get(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos)),
+                  got, error))
       return false;
-    }
     if (got == 0) break;
     const auto* p = reinterpret_cast<const unsigned char*>(block.get());
     const std::size_t skipped = std::min(skip, got);
@@ -384,13 +394,8 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
   while (pos < to) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
-    errno = 0;
-    in.read(block.get(), static_cast<std::streamsize>(want));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad() || (in.fail() && !in.eof())) {
-      error = SystemErrorText(errno);
-      return false;
-    }
+    std::size_t got;
+    if (!ReadSome(in, block.get(), want, got, error)) return false;
     if (got != want) return false;  // shorter than it was
     std::size_t used;
     if (encoding == LogEncoding::kUtf8) {
@@ -509,19 +514,13 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   std::unique_ptr<char[]> block(new char[kBlock]);
   std::uint64_t read_pos = 0;
   auto read_block = [&](std::size_t& got) -> bool {
-    errno = 0;
-    const auto want = static_cast<std::streamsize>(
+    const auto want = static_cast<std::size_t>(
         std::min<std::uint64_t>(kBlock, limit - read_pos));
     got = 0;
     if (want == 0) return true;
-    in.read(block.get(), want);
-    got = static_cast<std::size_t>(in.gcount());
+    const bool ok = ReadSome(in, block.get(), want, got, error);
     read_pos += got;
-    if (in.bad() || (in.fail() && !in.eof())) {
-      error = SystemErrorText(errno);
-      return false;
-    }
-    return true;
+    return ok;
   };
   auto report = [&](double f) {
     if (progress) progress(f);
