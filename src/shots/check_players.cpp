@@ -71,6 +71,10 @@ Verdict JudgeLimits(const shots::PairLimits& limits, std::string_view hit_power,
   return Verdict::kFine;
 }
 
+const std::vector<std::string_view>& KillLinesOf(const CheckPlayersInput& input) {
+  return input.source ? input.source->kill_lines : input.kill_lines;
+}
+
 // One worker's share of the lines: its marks in line order, its counts and
 // its own view of the hit-impulse list and of the table.
 struct Worker {
@@ -129,12 +133,13 @@ struct Worker {
 
   void Run(const CheckPlayersInput& input, std::size_t begin, std::size_t end,
            const std::stop_token& stop) {
+    const std::vector<std::string_view>& lines = KillLinesOf(input);
     for (std::size_t i = begin; i < end; ++i) {
       if ((i - begin) % kStopCheckLines == 0 && stop.stop_requested()) {
         stopped = true;
         return;
       }
-      Examine(input.kill_lines[i], input.kill_format);
+      Examine(lines[i], input.kill_format);
       mark_lines.resize(marks.size(), i);
       ++examined;
     }
@@ -153,7 +158,7 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
   result.error = start.error;
   if (start.status != ScanStatus::kCompleted) return result;
 
-  const std::size_t total = input.kill_lines.size();
+  const std::size_t total = KillLinesOf(input).size();
   const std::size_t batch_lines = std::max<std::size_t>(1, input.batch_lines);
   const std::size_t hardware =
       std::max(1u, std::thread::hardware_concurrency());
@@ -219,31 +224,16 @@ ScanResult CheckPlayers(const CheckPlayersInput& input,
 
 namespace {
 
-// The scan's thread: the input is made there (a copy of the views may take
-// a while on a big log), then examined.
-std::jthread LaunchScan(std::uint64_t generation,
-                        std::function<CheckPlayersInput()> make_input,
-                        Start start,
-                        std::shared_ptr<const HitImpulseListSource> hims,
-                        ScanBatchCallback on_batch,
-                        std::function<void(ScanResult)> on_finished) {
-  return std::jthread(
-      [generation, make_input = std::move(make_input),
-       start = std::move(start), hims = std::move(hims),
-       on_batch = std::move(on_batch),
-       on_finished = std::move(on_finished)](std::stop_token stop) {
-        ScanResult result;
-        try {
-          const CheckPlayersInput input = make_input();
-          result = Run(input, start, *hims, stop, on_batch);
-        } catch (const std::exception& e) {  // out of memory, as a rule
-          result = ScanResult{};
-          result.generation = generation;
-          result.status = ScanStatus::kFailed;
-          result.error = e.what();
-        }
-        if (on_finished) on_finished(std::move(result));
-      });
+// The input of a scan of a job snapshot: its own views are read, uncopied.
+CheckPlayersInput InputOf(std::shared_ptr<const ParsedLog> log,
+                          std::uint64_t generation) {
+  CheckPlayersInput input;
+  input.generation = generation;
+  input.buffer = log->buffer;
+  input.kill_format = log->kill_format;
+  input.game_build = log->game_build;
+  input.source = std::move(log);
+  return input;
 }
 
 }  // namespace
@@ -253,33 +243,31 @@ CheckPlayersJob::CheckPlayersJob(
     std::shared_ptr<const HitImpulseListSource> hims,
     ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
   Start start = OpenTable(input, open_table);
-  const std::uint64_t generation = input.generation;
-  auto shared = std::make_shared<CheckPlayersInput>(std::move(input));
-  thread_ = LaunchScan(
-      generation, [shared] { return std::move(*shared); }, std::move(start),
-      std::move(hims), std::move(on_batch), std::move(on_finished));
+  thread_ = std::jthread(
+      [input = std::move(input), start = std::move(start),
+       hims = std::move(hims), on_batch = std::move(on_batch),
+       on_finished = std::move(on_finished)](std::stop_token stop) {
+        ScanResult result;
+        try {
+          result = Run(input, start, *hims, stop, on_batch);
+        } catch (const std::exception& e) {  // out of memory, as a rule
+          result = ScanResult{};
+          result.generation = input.generation;
+          result.status = ScanStatus::kFailed;
+          result.error = e.what();
+        }
+        if (on_finished) on_finished(std::move(result));
+      });
 }
 
 CheckPlayersJob::CheckPlayersJob(
     std::shared_ptr<const ParsedLog> log, std::uint64_t generation,
     const TableOpener& open_table,
     std::shared_ptr<const HitImpulseListSource> hims,
-    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished) {
-  // The table is opened here, as by the other constructor: its failure is
-  // the scan's, reported the same way.
-  CheckPlayersInput head;
-  head.generation = generation;
-  head.kill_format = log->kill_format;
-  head.game_build = log->game_build;
-  Start start = OpenTable(head, open_table);
-  thread_ = LaunchScan(
-      generation,
-      [log = std::move(log), generation] {
-        return SnapshotForScan(*log, generation);
-      },
-      std::move(start), std::move(hims), std::move(on_batch),
-      std::move(on_finished));
-}
+    ScanBatchCallback on_batch, std::function<void(ScanResult)> on_finished)
+    : CheckPlayersJob(InputOf(std::move(log), generation), open_table,
+                      std::move(hims), std::move(on_batch),
+                      std::move(on_finished)) {}
 
 CheckPlayersJob::~CheckPlayersJob() =
     default;  // std::jthread: request stop, then join

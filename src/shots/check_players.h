@@ -26,6 +26,9 @@ struct CheckPlayersInput {
   std::uint64_t generation = 0;  // the load the marks belong to
   std::shared_ptr<const LogText> buffer;
   std::vector<std::string_view> kill_lines;
+  // When set, the kill lines of this unchanging copy of the stores are read
+  // instead of `kill_lines`, without copying them.
+  std::shared_ptr<const ParsedLog> source;
   int kill_format = 0;
   int game_build = 0;
   // Marks and progress are handed over every this many lines.
@@ -88,9 +91,8 @@ class CheckPlayersJob {
                   std::shared_ptr<const HitImpulseListSource> hims,
                   ScanBatchCallback on_batch,
                   std::function<void(ScanResult)> on_finished);
-  // The same over a snapshot of a load shared with other jobs: the copy of
-  // its KillLines views (SnapshotForScan) is made on the job's own thread,
-  // so that the caller's thread does not spend the time.
+  // The same over a snapshot of a load shared with other jobs: its
+  // KillLines views are read where they are, not copied.
   CheckPlayersJob(std::shared_ptr<const ParsedLog> log, std::uint64_t generation,
                   const TableOpener& open_table,
                   std::shared_ptr<const HitImpulseListSource> hims,
