@@ -237,11 +237,8 @@ void DossierPage::StartGrowthBuild() {
 }
 
 void DossierPage::CheckGrowthBuild() {
-  if (!pending_) {
-    // A dossier asked for took the build already.
-    growth_timer_->stop();
-    growth_build_running_ = false;
-  } else {
+  // No build pending: a dossier asked for took it already.
+  if (pending_) {
     const std::lock_guard<std::mutex> lock(pending_->mutex);
     if (!pending_->done) return;
   }
