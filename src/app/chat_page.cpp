@@ -73,8 +73,9 @@ void ChatPage::OnRowsBuilt(std::uint64_t generation, std::size_t lines, std::vec
   // Lines a followed log got while the rows were built.
   const auto& all = state_.log.chat_lines;
   if (lines < all.size()) {
-    std::vector<ChatRow> more =
-        BuildChatRows(std::vector<std::string_view>(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end()));
+    LineViews added;
+    added.Append(all, lines, all.size());
+    std::vector<ChatRow> more = BuildChatRows(added);
     rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   model_->SetRows(std::move(rows));
@@ -90,8 +91,8 @@ void ChatPage::OnLogGrew(std::size_t first_new) {
   if (model_->state() == ChatModel::State::kEmpty) return;
   QScrollBar* bar = grid_->verticalScrollBar();
   const bool at_end = bar->value() >= bar->maximum();
-  const std::vector<std::string_view> added(lines.begin() + static_cast<std::ptrdiff_t>(first_new),
-                                            lines.end());
+  LineViews added;
+  added.Append(lines, first_new, lines.size());
   const bool was_empty = !model_->HasMessages();
   model_->AppendRows(BuildChatRows(added));
   copy_action_->setVisible(ChatMenuState(model_->HasMessages()).visible);

@@ -181,7 +181,7 @@ void DossierPage::OnLogGrew(const FollowUpdate& update) {
   const std::string& nick = state_.dossier_nick;
   bool touched = false;
   if (!nick.empty()) {
-    auto scan = [&](const std::vector<std::string_view>& lines, std::size_t from) {
+    auto scan = [&](const LineViews& lines, std::size_t from) {
       for (std::size_t i = from; i < lines.size() && !touched; ++i)
         touched = lines[i].find(nick) != std::string_view::npos;
     };

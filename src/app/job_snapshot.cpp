@@ -62,11 +62,9 @@ void Begin(JobSnapshotCopy& copy, const ParsedLog& log) {
 }
 
 // Appends up to `budget` views of `from` (its first `want`) to `to`.
-void CopySome(std::vector<std::string_view>& to, const std::vector<std::string_view>& from,
-              std::size_t want, std::size_t& budget) {
+void CopySome(LineViews& to, const LineViews& from, std::size_t want, std::size_t& budget) {
   const std::size_t n = std::min(budget, want - to.size());
-  to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(to.size()),
-            from.begin() + static_cast<std::ptrdiff_t>(to.size() + n));
+  to.Append(from, to.size(), to.size() + n);
   budget -= n;
 }
 

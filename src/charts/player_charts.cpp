@@ -151,7 +151,7 @@ PlayerCharts ChartsForPlayer(const ShotIndex& index, std::string_view nick,
 }
 
 std::vector<std::size_t> TableRowsOfLines(
-    const FragTable& table, const std::vector<std::string_view>& kill_lines,
+    const FragTable& table, const LineViews& kill_lines,
     const std::vector<std::uint32_t>& lines) {
   std::vector<std::size_t> rows;
   if (lines.empty() || !table.save_enabled) return rows;

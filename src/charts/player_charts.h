@@ -70,7 +70,7 @@ PlayerCharts ChartsForPlayer(const ShotIndex& index, std::string_view nick,
 // The rows of `table` whose kill line is one of `lines` (indices into
 // `kill_lines`, ascending): rows are matched by where their cells point.
 std::vector<std::size_t> TableRowsOfLines(
-    const FragTable& table, const std::vector<std::string_view>& kill_lines,
+    const FragTable& table, const LineViews& kill_lines,
     const std::vector<std::uint32_t>& lines);
 
 }  // namespace vigilog::charts

@@ -24,7 +24,7 @@ namespace vigilog::charts {
 // the buffer they point into kept alive.
 struct ShotIndexInput {
   std::shared_ptr<const LogText> buffer;
-  std::vector<std::string_view> kill_lines;
+  LineViews kill_lines;
   int kill_format = 0;
   int game_build = 0;
 };

@@ -18,6 +18,9 @@ void LineClassifier::Run(const char* begin, const char* end,
   constexpr int kReports = 200;
   const std::size_t step = std::max<std::size_t>(range / kReports, 1);
   const char* next_report = begin + step;
+  const std::string_view text(base_, static_cast<std::size_t>(end - base_));
+  for (LineViews* list : {&out_.kill, &out_.session, &out_.chat, &out_.ban, &out_.special})
+    list->SetText(text);
   const char* p = begin;
   while (p < end) {
     const char* line_end = ScanLine(p, end, hits);
@@ -61,12 +64,12 @@ void LineClassifier::Handle(std::string_view line, const TokenHits& hits) {
   if (c.connect) AddName(ExtractConnectNick(line));
   if (c.hit_dialect != 0) {
     out_.kill_format = c.hit_dialect;
-    out_.kill.push_back(c.hit_line);
+    out_.kill.push_back_line(c.hit_line);
     AddName(ExtractKiller(c.hit_line, c.hit_dialect));
   }
   if (c.him_dialect != 0) {
     out_.kill_format = c.him_dialect;
-    out_.kill.push_back(c.him_line);
+    out_.kill.push_back_line(c.him_line);
     const std::string_view killer = ExtractKiller(c.him_line, c.him_dialect);
     AddName(killer);
     AddName(ExtractVictim(c.him_line));
@@ -77,21 +80,21 @@ void LineClassifier::Handle(std::string_view line, const TokenHits& hits) {
   }
   if (c.dst) {
     out_.kill_format = 5;
-    out_.kill.push_back(c.dst_line);
+    out_.kill.push_back_line(c.dst_line);
     AddName(ExtractKiller(c.dst_line, 5));
     AddName(ExtractVictim(c.dst_line));
   }
   if (c.blocked) {
     AddName(c.line);
-    out_.ban.push_back(c.line);
+    out_.ban.push_back_line(c.line);
   }
   if (c.session) {
-    out_.session.push_back(c.line);
+    out_.session.push_back_line(c.line);
     AddName(SessionNick(c.line));
   }
-  if (c.chat) out_.chat.push_back(c.line);
-  if (c.banned) out_.ban.push_back(c.line);
-  if (c.special) out_.special.push_back(c.line);
+  if (c.chat) out_.chat.push_back_line(c.line);
+  if (c.banned) out_.ban.push_back_line(c.line);
+  if (c.special) out_.special.push_back_line(c.line);
 }
 
 }  // namespace vigilog::detail

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/line_views.h"
 #include "log/name_set.h"
 
 namespace vigilog::detail {
@@ -22,7 +23,7 @@ struct TokenHits;
 struct Partial {
   std::vector<std::uint32_t> line_ends;    // as in LogTextStorage, with
   std::vector<std::uint64_t> line_wraps;   // lines counted from the range's first
-  std::vector<std::string_view> kill, session, chat, ban, special;
+  LineViews kill, session, chat, ban, special;
   std::vector<std::string_view>
       names;  // distinct (byte for byte), first seen first
   std::vector<std::pair<std::string_view, std::string_view>>

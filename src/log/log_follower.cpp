@@ -133,10 +133,7 @@ std::size_t Grown(std::size_t size, std::size_t need) {
   return std::max(size + need, size + size / 2 + 4096);
 }
 
-template <typename T>
-void AppendAll(std::vector<T>& to, const std::vector<T>& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
+void AppendAll(LineViews& to, const LineViews& from) { to.Append(from); }
 
 }  // namespace
 
@@ -478,9 +475,10 @@ void LogFollower::EnsureRoom(std::size_t bytes, std::size_t lines,
   fresh->line_ends.assign(now.line_ends.begin(), now.line_ends.end());
   fresh->line_wraps = now.line_wraps;
   const char* to = fresh->utf8.data();
-  for (auto* views : {&log_.kill_lines, &log_.session_lines, &log_.chat_lines,
-                      &log_.ban_lines, &log_.special_kill_lines, &log_.player_names})
-    Rebase(*views, now.utf8, to);
+  for (LineViews* views : {&log_.kill_lines, &log_.session_lines, &log_.chat_lines,
+                           &log_.ban_lines, &log_.special_kill_lines})
+    views->Rebase(now.utf8, to);
+  Rebase(log_.player_names, now.utf8, to);
   storage_ = std::move(fresh);
   log_.buffer = std::make_shared<const LogText>(LogText::Of(storage_));
   update.moved = true;

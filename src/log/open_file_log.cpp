@@ -39,6 +39,12 @@ void Reserve(std::vector<T>& v, double count) {
     AdviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
+void Reserve(LineViews& v, double count) {
+  v.reserve(static_cast<std::size_t>(count) + 64);
+  if (v.StartsCapacityBytes() >= (std::size_t{8} << 20))
+    AdviseHugePages(v.StartsData(), v.StartsCapacityBytes());
+}
+
 // Room for a share of the whole log, judged from how its first lines filled
 // `sample`, so that no store has to grow (and copy itself) on the way.
 void ReserveLike(Partial& p, const Partial& sample, double scale) {
@@ -59,6 +65,44 @@ void AppendTo(std::vector<T>& to, std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
   }
   std::vector<T>().swap(from);
+}
+
+// The halves' stores are joined a few megabytes at a time, each piece given
+// back once copied: the second half is not held twice at the peak.
+constexpr std::size_t kJoinBytes = std::size_t{4} << 20;
+
+void AppendTo(LineViews& to, LineViews& from) {
+  if (to.empty()) {
+    std::swap(to, from);
+  } else {
+    constexpr std::size_t kStep = kJoinBytes / sizeof(std::uint32_t);
+    for (std::size_t i = 0; i < from.size(); i += kStep) {
+      const std::size_t n = std::min(kStep, from.size() - i);
+      to.Append(from, i, i + n);
+      if (from.StartsData() != nullptr)
+        ReleasePages(static_cast<char*>(from.StartsData()) + i * sizeof(std::uint32_t),
+                     n * sizeof(std::uint32_t));
+    }
+  }
+  from = LineViews();
+}
+
+void JoinLineEnds(detail::Partial& first, detail::Partial& second) {
+  // The second half's 4 GiB marks, counted from the start of the text, join
+  // where the first's stop.
+  for (std::size_t k = first.line_wraps.size(); k < second.line_wraps.size(); ++k)
+    first.line_wraps.push_back(second.line_wraps[k] + first.line_ends.size());
+  auto& to = first.line_ends;
+  auto& from = second.line_ends;
+  to.reserve(to.size() + from.size());
+  constexpr std::size_t kStep = kJoinBytes / sizeof(std::uint32_t);
+  for (std::size_t i = 0; i < from.size(); i += kStep) {
+    const std::size_t n = std::min(kStep, from.size() - i);
+    to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
+              from.begin() + static_cast<std::ptrdiff_t>(i + n));
+    ReleasePages(from.data() + i, n * sizeof(std::uint32_t));
+  }
+  std::vector<std::uint32_t>().swap(from);
 }
 
 // Where the second half starts: after the first line end at or past the middle.
@@ -266,9 +310,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     }
 
     // Merge the halves in file order.
-    AppendLineEnds(first.line_ends, first.line_wraps, second.line_ends,
-                   second.line_wraps);
-    std::vector<std::uint32_t>().swap(second.line_ends);
+    JoinLineEnds(first, second);
     text->line_ends = std::move(first.line_ends);
     text->line_wraps = std::move(first.line_wraps);
     ParsedLog& log = result.log;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/line_views.h"
 #include "log/mark_list.h"
 #include "log/text_bytes.h"
 #include "platform/file_stamp.h"
@@ -111,11 +112,11 @@ struct ParsedLog {
   // Identity lines built from a signed log; SessionLines views into them then.
   std::shared_ptr<const std::vector<std::string>> identity_lines;
 
-  std::vector<std::string_view> kill_lines;     // markers removed: suffix views
-  std::vector<std::string_view> session_lines;
-  std::vector<std::string_view> chat_lines;
-  std::vector<std::string_view> ban_lines;
-  std::vector<std::string_view> special_kill_lines;
+  LineViews kill_lines;     // markers removed: suffix views
+  LineViews session_lines;
+  LineViews chat_lines;
+  LineViews ban_lines;
+  LineViews special_kill_lines;
   MarkList suspect_marks;                      // filled by the scan
   std::vector<std::string_view> player_names;   // sorted in the user's collation
   int kill_format = 0;

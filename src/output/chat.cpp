@@ -64,7 +64,7 @@ std::optional<ChatRow> SplitChatLine(std::string_view line) {
 }
 
 std::vector<ChatRow> BuildChatRows(
-    const std::vector<std::string_view>& chat_lines) {
+    const LineViews& chat_lines) {
   std::vector<ChatRow> rows;
   for (std::string_view line : chat_lines) {
     if (auto row = SplitChatLine(line)) rows.push_back(std::move(*row));

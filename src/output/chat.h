@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/line_views.h"
 #include "settings/colour.h"
 
 namespace vigilog {
@@ -28,6 +29,6 @@ std::optional<ChatRow> SplitChatLine(std::string_view line);
 // The rows of BuildChatGrid in the order of ChatLines; empty when no line
 // gives a row (the grid then shows the single cell "Чат пуст").
 std::vector<ChatRow> BuildChatRows(
-    const std::vector<std::string_view>& chat_lines);
+    const LineViews& chat_lines);
 
 }  // namespace vigilog

@@ -71,7 +71,7 @@ Verdict JudgeLimits(const shots::PairLimits& limits, std::string_view hit_power,
   return Verdict::kFine;
 }
 
-const std::vector<std::string_view>& KillLinesOf(const CheckPlayersInput& input) {
+const LineViews& KillLinesOf(const CheckPlayersInput& input) {
   return input.source ? input.source->kill_lines : input.kill_lines;
 }
 
@@ -133,7 +133,7 @@ struct Worker {
 
   void Run(const CheckPlayersInput& input, std::size_t begin, std::size_t end,
            const std::stop_token& stop) {
-    const std::vector<std::string_view>& lines = KillLinesOf(input);
+    const LineViews& lines = KillLinesOf(input);
     for (std::size_t i = begin; i < end; ++i) {
       if ((i - begin) % kStopCheckLines == 0 && stop.stop_requested()) {
         stopped = true;

@@ -25,7 +25,7 @@ namespace vigilog {
 struct CheckPlayersInput {
   std::uint64_t generation = 0;  // the load the marks belong to
   std::shared_ptr<const LogText> buffer;
-  std::vector<std::string_view> kill_lines;
+  LineViews kill_lines;
   // When set, the kill lines of this unchanging copy of the stores are read
   // instead of `kill_lines`, without copying them.
   std::shared_ptr<const ParsedLog> source;

@@ -29,6 +29,7 @@ using Strings = std::vector<std::string>;
 Strings S(const std::vector<std::string_view>& v) {
   return Strings(v.begin(), v.end());
 }
+Strings S(const LineViews& v) { return Strings(v.begin(), v.end()); }
 
 LoadRequest Request(const std::filesystem::path& path) {
   LoadRequest r;

@@ -18,6 +18,7 @@ using Views = std::vector<std::string_view>;
 using Strings = std::vector<std::string>;
 
 Strings S(const Views& v) { return Strings(v.begin(), v.end()); }
+Strings S(const LineViews& v) { return Strings(v.begin(), v.end()); }
 
 std::string Join(const Strings& lines, const char* end = "\r\n") {
   std::string s;

@@ -32,7 +32,7 @@ TEST(ChatTest, SplitExamples) {
 }
 
 TEST(ChatTest, RowsInOrderAndNoneWhenNoLineGivesOne) {
-  std::vector<std::string_view> lines = {
+  LineViews lines = {
       "~ Чат: Raven : привет", "Чат сервера закрыт", "- Чат: Wolf_77 : gg"};
   EXPECT_EQ(BuildChatRows(lines), (std::vector<ChatRow>{{"Raven :", " привет"},
                                                         {"Wolf_77 :", " gg"}}));
