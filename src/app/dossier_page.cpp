@@ -281,8 +281,9 @@ void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   pending_ = pending;
   pending_generation_ = state_.generation;
   // The page joins its builds before it goes, so the notice may name it.
-  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation] {
-    auto index = std::make_unique<PlayerIndex>(*snapshot);
+  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation,
+                     build_index = build_index] {
+    auto index = build_index ? build_index(*snapshot) : std::make_unique<PlayerIndex>(*snapshot);
     {
       const std::lock_guard<std::mutex> lock(pending->mutex);
       pending->index = std::move(index);

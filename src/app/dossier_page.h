@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,10 @@ class DossierPage : public QWidget {
   // Whether the index of the current load is built, so a dossier asked for
   // now does not wait (the benchmark's milestone).
   bool IndexReady() const;
+
+  // Replaceable for tests: builds the index on the build's thread (a test
+  // holds the build back with it).
+  std::function<std::unique_ptr<PlayerIndex>(const ParsedLog&)> build_index;
 
  public slots:
   // The dossier page was entered: ListName2Click.
