@@ -49,6 +49,7 @@ DossierPage::DossierPage(AppState& state, QWidget* parent)
     : QWidget(parent), state_(state), peers_(PeersOf(state)) {
   peers_->dossier = this;
   BuildUi();
+  connect(this, &DossierPage::indexBuilt, this, &DossierPage::ShowWaitingDossier);
 }
 
 DossierPage::~DossierPage() {
@@ -83,6 +84,8 @@ void DossierPage::BuildUi() {
     values_.push_back(value);
   }
   grid->setColumnStretch(1, 1);
+  pending_note_ = new QLabel(QStringLiteral("Досье готовится…"), group_);
+  pending_note_->setVisible(false);
   matches_caption_ = new QLabel(QStringLiteral("Совпадение хэша или IP с другими никами:"), group_);
   match_list_ = new QListWidget(group_);
   match_list_->setObjectName(QStringLiteral("ListBox1"));
@@ -90,6 +93,7 @@ void DossierPage::BuildUi() {
   connect(match_list_, &QListWidget::itemClicked, this, [this] { MatchListClick(); });
   auto* group_layout = new QVBoxLayout(group_);
   group_layout->addLayout(grid);
+  group_layout->addWidget(pending_note_);
   group_layout->addWidget(matches_caption_);
   group_layout->addWidget(match_list_, 1);
 
@@ -135,6 +139,7 @@ void DossierPage::ClearDossier() {
   match_list_->clear();
   other_logs_->Clear();
   for (ValueLabel* value : values_) value->SetValue(Qs(kNoData));
+  pending_note_->setVisible(false);
   captions_[kFirstCounter]->setText(QString::fromUtf8(kCaptions[kFirstCounter]));
 }
 
@@ -147,7 +152,7 @@ void DossierPage::OnLogLoaded() {
   since_build_.invalidate();
   index_.reset();
   // The build starts once the load's snapshot is there (of a big log, a
-  // moment after the list is shown); Index() asks for it at once.
+  // moment after the list is shown); a dossier asked for starts it at once.
   // A build started meanwhile for the same load (a followed log that grew)
   // reads newer stores: this one is not needed then.
   WithJobSnapshot(state_, this, [this, generation = state_.generation](std::shared_ptr<const ParsedLog> snapshot) {
@@ -191,8 +196,8 @@ void DossierPage::OnLogGrew(const FollowUpdate& update) {
     scan(log.special_kill_lines, update.first_new_special);
   }
   refresh_shown_ = refresh_shown_ || touched;
-  // The index of before is stale: a dossier asked for now waits for the
-  // build under way, or builds one.
+  // The index of before is stale: a dossier asked for now is shown when the
+  // build under way ends, or builds one.
   index_.reset();
   if (growth_build_running_) {
     grown_since_build_ = true;
@@ -258,8 +263,10 @@ void DossierPage::CheckGrowthBuild() {
 
 void DossierPage::RefreshShownDossier() {
   const std::string nick = state_.dossier_nick;
-  if (nick.empty()) return;
-  const PlayerDossier dossier = BuildDossier(state_.log, Index(), nick);
+  // Called once the build has ended, so the index is there.
+  const PlayerIndex* index = ReadyIndex();
+  if (nick.empty() || !index) return;
+  const PlayerDossier dossier = BuildDossier(state_.log, *index, nick);
   match_list_->clear();
   ShowDossier(dossier);
   SetIdentityText(dossier.identity_text);
@@ -281,14 +288,14 @@ void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   pending_ = pending;
   pending_generation_ = state_.generation;
   // The page joins its builds before it goes, so the notice may name it.
-  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation] {
-    auto index = std::make_unique<PlayerIndex>(*snapshot);
+  std::thread build([this, snapshot = std::move(snapshot), pending, generation = state_.generation,
+                     build_index = build_index] {
+    auto index = build_index ? build_index(*snapshot) : std::make_unique<PlayerIndex>(*snapshot);
     {
       const std::lock_guard<std::mutex> lock(pending->mutex);
       pending->index = std::move(index);
       pending->done = true;
     }
-    pending->ready.notify_all();
     QMetaObject::invokeMethod(
         this, [this, generation] { if (generation == state_.generation) emit indexBuilt(); },
         Qt::QueuedConnection);
@@ -296,24 +303,22 @@ void DossierPage::StartIndexBuild(std::shared_ptr<const ParsedLog> snapshot) {
   index_threads_.emplace_back(std::move(build), pending);
 }
 
-const PlayerIndex& DossierPage::Index() {
+const PlayerIndex* DossierPage::ReadyIndex() {
   // One pass over the stores per load; every dossier after it is a lookup.
-  if (!index_ || index_generation_ != state_.generation) {
-    // A build still waiting for the load's snapshot starts now.
-    FinishJobSnapshot(state_);
-    if (pending_ && pending_generation_ == state_.generation) {
-      // Waits only when a dossier is asked for before the build has ended.
-      PendingIndex& pending = *pending_;
-      std::unique_lock<std::mutex> lock(pending.mutex);
-      pending.ready.wait(lock, [&pending] { return pending.done; });
-      index_ = std::move(pending.index);
-    } else {
-      index_ = std::make_unique<PlayerIndex>(state_.log);
-    }
-    pending_.reset();
-    index_generation_ = state_.generation;
+  if (index_ && index_generation_ == state_.generation) return index_.get();
+  // A build still waiting for the load's snapshot starts now.
+  FinishJobSnapshot(state_);
+  if (pending_ && pending_generation_ == state_.generation) {
+    // The window does not wait for the build: the dossier comes when it ends.
+    const std::lock_guard<std::mutex> lock(pending_->mutex);
+    if (!pending_->done) return nullptr;
+    index_ = std::move(pending_->index);
+  } else {
+    index_ = std::make_unique<PlayerIndex>(state_.log);
   }
-  return *index_;
+  pending_.reset();
+  index_generation_ = state_.generation;
+  return index_.get();
 }
 
 bool DossierPage::IndexReady() const {
@@ -365,17 +370,49 @@ void DossierPage::ListName2Click() {
   match_list_->clear();
   values_[0]->SetValue(Qs(*nick));
   state_.dossier_nick = *nick;
-  const PlayerDossier dossier = BuildDossier(state_.log, Index(), *nick);
-  ShowDossier(dossier);
-  other_logs_->Show(state_.config_dir / kIndexFileName, *nick, dossier.hashes,
-                    dossier.ips, state_.log.current_log_path);
-  SetIdentityText(dossier.identity_text);
+  // The lists are in step at once, so page 0 shown meanwhile builds the table
+  // of this player.
   if (peers_->shots) {
-    peers_->shots->SetIdentityText(dossier.identity_text);
     peers_->shots->SelectListNameQuietly(ListNameIndexOf(row));
     peers_->shots->ApplyFragButtons(FragButtonRule(state_.log.kill_format));
   }
-  emit dossierChanged(Qs(*nick));
+  const PlayerIndex* index = ReadyIndex();
+  if (!index) {
+    // Asked for before the index is built: the page says so, with no value of
+    // the player shown before, and the dossier fills in when the build ends.
+    waiting_ = WaitingDossier{*nick, state_.generation};
+    for (int i = 1; i < kFieldCount; ++i) values_[i]->SetValue(QString());
+    other_logs_->Clear();
+    pending_note_->setVisible(true);
+    return;
+  }
+  waiting_.reset();
+  FillDossier(*index, *nick);
+}
+
+void DossierPage::FillDossier(const PlayerIndex& index, const std::string& nick) {
+  pending_note_->setVisible(false);
+  const PlayerDossier dossier = BuildDossier(state_.log, index, nick);
+  ShowDossier(dossier);
+  other_logs_->Show(state_.config_dir / kIndexFileName, nick, dossier.hashes,
+                    dossier.ips, state_.log.current_log_path);
+  SetIdentityText(dossier.identity_text);
+  if (peers_->shots) peers_->shots->SetIdentityText(dossier.identity_text);
+  emit dossierChanged(Qs(nick));
+}
+
+void DossierPage::ShowWaitingDossier() {
+  if (!waiting_) return;
+  if (waiting_->generation != state_.generation) {
+    waiting_.reset();  // asked for in an earlier log
+    return;
+  }
+  // A newer build (the followed log grew) is under way: its end shows it.
+  const PlayerIndex* index = ReadyIndex();
+  if (!index) return;
+  const WaitingDossier request = std::move(*waiting_);
+  waiting_.reset();
+  FillDossier(*index, request.nick);
 }
 
 void DossierPage::MatchListClick() {

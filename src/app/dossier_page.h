@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,6 +70,8 @@ class DossierPage : public QWidget {
   QTextEdit* data_box() const { return data_box_; }
   OtherLogsSection* other_logs() const { return other_logs_; }
   QGroupBox* dossier_group() const { return group_; }
+  // "Досье готовится…": shown while a dossier asked for waits for the index.
+  QLabel* pending_note() const { return pending_note_; }
   // Caption and value labels of the fourteen fields, in the order of the page.
   // A value too wide for its room is elided, with the whole value as tooltip.
   const std::vector<QLabel*>& captions() const { return captions_; }
@@ -81,8 +83,12 @@ class DossierPage : public QWidget {
   void PreparePlayerMenu();
   void PrepareDataMenu();
   // Whether the index of the current load is built, so a dossier asked for
-  // now does not wait (the benchmark's milestone).
+  // now is shown at once (the benchmark's milestone).
   bool IndexReady() const;
+
+  // Replaceable for tests: builds the index on the build's thread (a test
+  // holds the build back with it).
+  std::function<std::unique_ptr<PlayerIndex>(const ParsedLog&)> build_index;
 
  public slots:
   // The dossier page was entered: ListName2Click.
@@ -99,7 +105,14 @@ class DossierPage : public QWidget {
   void ShowDossier(const PlayerDossier& dossier);
   // The loading pass's clearing: every field "нет данных", box and matches empty.
   void ClearDossier();
-  const PlayerIndex& Index();
+  // The index of the current load; nullptr while its build is under way
+  // (indexBuilt says when it has ended). Without a build it is built here.
+  const PlayerIndex* ReadyIndex();
+  // The dossier of `nick` in the page, the section of other logs and the
+  // other page's box.
+  void FillDossier(const PlayerIndex& index, const std::string& nick);
+  // The index build has ended: the dossier asked for meanwhile is shown.
+  void ShowWaitingDossier();
 
   AppState& state_;
   std::shared_ptr<PagePeers> peers_;
@@ -108,7 +121,6 @@ class DossierPage : public QWidget {
   // so the first dossier of a big log does not stall the window.
   struct PendingIndex {
     std::mutex mutex;
-    std::condition_variable ready;
     std::unique_ptr<PlayerIndex> index;
     bool done = false;
   };
@@ -128,6 +140,13 @@ class DossierPage : public QWidget {
   std::uint64_t index_generation_ = 0;
   std::shared_ptr<PendingIndex> pending_;
   std::uint64_t pending_generation_ = 0;
+  // The dossier asked for last while the index was being built; one of an
+  // earlier load is dropped.
+  struct WaitingDossier {
+    std::string nick;
+    std::uint64_t generation = 0;
+  };
+  std::optional<WaitingDossier> waiting_;
   // Following: a build for grown stores runs; the stores grew again since.
   bool growth_build_running_ = false;
   bool grown_since_build_ = false;
@@ -143,6 +162,7 @@ class DossierPage : public QWidget {
   QGroupBox* group_ = nullptr;
   std::vector<QLabel*> captions_;
   std::vector<ValueLabel*> values_;
+  QLabel* pending_note_ = nullptr;
   QLabel* matches_caption_ = nullptr;
   QListWidget* match_list_ = nullptr;
   QTextEdit* data_box_ = nullptr;

@@ -173,6 +173,7 @@ class FollowTest : public QObject {
     MainWindow& w = *window_;
     w.LoadNewLog(path_);
     w.pages()->setCurrentIndex(MainWindow::kDossierPage);
+    QTRY_VERIFY(w.dossier_page()->IndexReady());  // the dossier fills in at once
     QVERIFY(w.dossier_page()->SelectPlayer(QStringLiteral("Raven")));
     const QString before = w.dossier_page()->data_box()->toPlainText();
     w.follow_action()->trigger();

@@ -119,6 +119,7 @@ class LayoutTest : public QObject {
     // Page 1: the widest identity values whole.
     w.pages()->setCurrentIndex(MainWindow::kDossierPage);
     DossierPage* dossier = w.dossier_page();
+    QTRY_VERIFY(dossier->IndexReady());  // the dossier fills in at the click
     const int snork = RowOf(dossier->list_name2(), "Snork666");
     QVERIFY(snork >= 0);
     dossier->list_name2()->setCurrentRow(snork);
@@ -190,6 +191,7 @@ class LayoutTest : public QObject {
       // The dossier at its narrowest: a blocked-line entry is the longest nick.
       w.pages()->setCurrentIndex(MainWindow::kDossierPage);
       DossierPage* dossier = w.dossier_page();
+      QTRY_VERIFY(dossier->IndexReady());  // the dossier fills in at the click
       QListWidget* list = dossier->list_name2();
       int blocked = -1;
       for (int i = 0; i < list->count(); ++i) {

@@ -1,6 +1,7 @@
 // The shots page with the dossier page beside it: lists and their handlers in
-// order, the FragTable grid, the scan's marks, the verification bar, the save
-// dialog, the screenshot and the copy menus.
+// order, the dossier asked for while its index is built, the FragTable grid,
+// the scan's marks, the verification bar, the save dialog, the screenshot and
+// the copy menus.
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "app/dossier_page.h"
 #include "app/frag_grid_view.h"
 #include "app/frag_table_model.h"
@@ -25,6 +31,8 @@
 #include "output/copy_texts.h"
 #include "page_fixture.h"
 #include "players/dossier.h"
+#include "players/identity_matches.h"
+#include "players/player_index.h"
 #include "shots/build_frag_table.h"
 #include "shots/row_hint.h"
 #include "tables/table_store.h"
@@ -55,6 +63,23 @@ int RowOf(QListWidget* list, const QString& text) {
   return -1;
 }
 
+// Holds the dossier page's index builds back until `open` is set. A page that
+// waited for a held build would hang the test: after a long while the build
+// goes on by itself, and says so.
+struct BuildGate {
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+  std::atomic<bool> went_on_alone{false};
+};
+
+void HoldIndexBuilds(DossierPage* page, const std::shared_ptr<BuildGate>& gate) {
+  page->build_index = [gate](const ParsedLog& log) {
+    if (gate->opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+      gate->went_on_alone = true;
+    return std::make_unique<PlayerIndex>(log);
+  };
+}
+
 }  // namespace
 
 class ShotsPageTest : public QObject {
@@ -70,6 +95,7 @@ class ShotsPageTest : public QObject {
   void DoubleClickBuildsKillerFrags();
   void ReselectAndRebuildBuildsTheTableOnce();
   void MatchListJumpsToTheMatchedNick();
+  void DossierAskedForDuringTheIndexBuildComesWhenItEnds();
   void GridShowsTheCoreTable();
   void HintOfTheRowUnderThePointer();
   void ScanMarksReachTheList();
@@ -81,7 +107,11 @@ class ShotsPageTest : public QObject {
   void AnotherLogForgetsThePreviousPlayer();
 
  private:
+  // Loads the log and waits for the dossier index, as a user's first click
+  // comes a moment after the list is shown.
   bool Load(const std::vector<std::string>& lines);
+  // Loads the log; the dossier index is built in the background meanwhile.
+  bool StartLoad(const std::vector<std::string>& lines);
   void SelectListName(const QString& nick);
 
   QTemporaryDir dir_;
@@ -109,6 +139,10 @@ void ShotsPageTest::cleanup() {
 }
 
 bool ShotsPageTest::Load(const std::vector<std::string>& lines) {
+  return StartLoad(lines) && QTest::qWaitFor([this] { return dossier_->IndexReady(); });
+}
+
+bool ShotsPageTest::StartLoad(const std::vector<std::string>& lines) {
   const QString path = dir_.filePath(QStringLiteral("server.log"));
   WriteLog(path, lines);
   return LoadInto(*state_, std::filesystem::path(path.toStdString()), true, shots_, dossier_);
@@ -282,6 +316,70 @@ void ShotsPageTest::MatchListJumpsToTheMatchedNick() {
   QCOMPARE(state_->dossier_nick, std::string("Bob"));
 }
 
+void ShotsPageTest::DossierAskedForDuringTheIndexBuildComesWhenItEnds() {
+  auto gate = std::make_shared<BuildGate>();
+  HoldIndexBuilds(dossier_, gate);
+  QVERIFY(StartLoad(kSmallLog));
+  QListWidget* list2 = dossier_->list_name2();
+  const std::vector<ValueLabel*>& values = dossier_->values();
+
+  // Asked for while the build is held: the click comes back with the note in
+  // the page and no value of a player shown before; another player asked for
+  // meanwhile replaces the request.
+  list2->setCurrentRow(RowOf(list2, "Raven"));
+  QVERIFY(!dossier_->IndexReady());
+  QVERIFY(dossier_->pending_note()->isVisibleTo(dossier_));
+  QCOMPARE(dossier_->pending_note()->text(), QStringLiteral("Досье готовится…"));
+  QCOMPARE(values[0]->value(), QStringLiteral("Raven"));
+  list2->setCurrentRow(RowOf(list2, "Wolf_77"));
+  QVERIFY(!dossier_->IndexReady());
+  QCOMPARE(state_->dossier_nick, std::string("Wolf_77"));
+  QCOMPARE(values[0]->value(), QStringLiteral("Wolf_77"));
+  for (int i = 1; i < 14; ++i) QVERIFY(values[i]->value().isEmpty());
+  QCOMPARE(dossier_->match_list()->count(), 0);
+  QVERIFY(dossier_->data_box()->toPlainText().isEmpty());
+  QVERIFY(shots_->data_box()->toPlainText().isEmpty());
+  QCOMPARE(shots_->list_name()->currentItem()->text(), QStringLiteral("Wolf_77"));
+
+  // The build ends: the dossier of the last one asked for fills in by itself,
+  // the same as when the index is there at the click.
+  QSignalSpy built(dossier_, &DossierPage::indexBuilt);
+  gate->open.set_value();
+  QTRY_COMPARE(built.count(), 1);
+  QVERIFY(!gate->went_on_alone);
+  const PlayerDossier wolf = BuildDossier(state_->log, PlayerIndex(state_->log), "Wolf_77");
+  const std::string* fields[] = {&wolf.nick, &wolf.hash, &wolf.ip, &wolf.session_id, &wolf.ping,
+                                 &wolf.first_counter, &wolf.deaths, &wolf.head_shots, &wolf.eye_shots,
+                                 &wolf.knife_kills, &wolf.grenade_kills, &wolf.bleeding_deaths,
+                                 &wolf.anomaly_deaths, &wolf.suicides};
+  for (int i = 0; i < 14; ++i) QCOMPARE(values[i]->value(), QString::fromStdString(*fields[i]));
+  QCOMPARE(values[2]->value(), QStringLiteral("10.0.0.6"));
+  QCOMPARE(dossier_->captions()[5]->text(), QStringLiteral("Убийств:"));
+  QVERIFY(!dossier_->pending_note()->isVisibleTo(dossier_));
+  QCOMPARE(dossier_->match_list()->count(), static_cast<int>(MatchListEntries(wolf.matches).size()));
+  QVERIFY(!dossier_->data_box()->toPlainText().isEmpty());
+  QCOMPARE(shots_->data_box()->toPlainText(), dossier_->data_box()->toPlainText());
+
+  // Asked for in a log that another load replaces before the build ends: the
+  // new load's build does not show it, though the new log has that player.
+  auto gate2 = std::make_shared<BuildGate>();
+  HoldIndexBuilds(dossier_, gate2);
+  QVERIFY(StartLoad(kSmallLog));
+  list2->setCurrentRow(RowOf(list2, "Raven"));
+  QVERIFY(dossier_->pending_note()->isVisibleTo(dossier_));
+  QVERIFY(StartLoad(kSmallLog));
+  QVERIFY(!dossier_->pending_note()->isVisibleTo(dossier_));
+  built.clear();
+  gate2->open.set_value();
+  QTRY_COMPARE(built.count(), 1);  // the newer load's build; the older's is not told
+  QVERIFY(!gate2->went_on_alone);
+  QVERIFY(dossier_->IndexReady());
+  for (ValueLabel* value : values) QCOMPARE(value->value(), QStringLiteral("нет данных"));
+  QVERIFY(!dossier_->pending_note()->isVisibleTo(dossier_));
+  QVERIFY(dossier_->data_box()->toPlainText().isEmpty());
+  QVERIFY(shots_->data_box()->toPlainText().isEmpty());
+}
+
 void ShotsPageTest::GridShowsTheCoreTable() {
   QVERIFY(Load(kSmallLog));
   QAbstractItemModelTester tester(shots_->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -365,7 +463,7 @@ void ShotsPageTest::ScanOverASlicedCopyMarksTheSame() {
   const MarkList at_once = state_->log.suspect_marks;
   QVERIFY(!at_once.empty());
   state_->job_snapshot_slice = 1;
-  QVERIFY(Load(kSmallLog));
+  QVERIFY(StartLoad(kSmallLog));
   QVERIFY(!shots_->scan_progress()->isHidden());  // under way, waiting for the copy
   QTRY_VERIFY(shots_->scan_progress()->isHidden());
   QVERIFY(state_->log.suspect_marks == at_once);
