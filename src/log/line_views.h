@@ -192,13 +192,21 @@ class LineViews {
   };
 
   // The length of a view from `start` to its line end, which lies before
-  // `limit_` (the list checked it when it took the view).
+  // `limit_` (the list checked it when it took the view). Looked for a window
+  // at a time, CR and LF together: a text whose lines end in CR alone must
+  // not send the search for LF to the end of the text.
   std::size_t LineLength(const char* start) const {
-    const std::size_t room = static_cast<std::size_t>(limit_ - start);
-    const void* lf = std::memchr(start, '\n', room);
-    const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : room;
-    const void* cr = std::memchr(start, '\r', n);
-    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : n;
+    constexpr std::size_t kWindow = 256;
+    for (const char* p = start;;) {
+      const std::size_t room = static_cast<std::size_t>(limit_ - p);
+      const std::size_t step = std::min(room, kWindow);
+      const void* lf = std::memchr(p, '\n', step);
+      const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : step;
+      if (const void* cr = std::memchr(p, '\r', n))
+        return static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+      if (lf || step == room) return static_cast<std::size_t>(p + n - start);
+      p += step;
+    }
   }
 
   std::uint64_t Start(std::size_t i) const {

@@ -73,6 +73,33 @@ TEST(LineViewsTest, GivesBackEveryViewItTook) {
   ExpectSame(compact, popped);
 }
 
+// Ends are looked for a window of bytes at a time: lines shorter and longer
+// than a window, each line end, and a text of lines ended by CR alone (where
+// no LF follows at all).
+TEST(LineViewsTest, LongLinesAndLinesEndedByCrAlone) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> at;  // start, length
+    for (std::size_t length : {0, 1, 255, 256, 257, 511, 512, 1000, 3}) {
+      at.emplace_back(text.size(), length);
+      text.append(length, 'x');
+      text += end;
+    }
+    at.emplace_back(text.size(), 700);  // the last line, with no line end
+    text.append(700, 'y');
+    const std::string_view t(text);
+    LineViews list(t);
+    Views want;
+    for (const auto& [start, length] : at) {
+      want.push_back(t.substr(start, length));
+      list.push_back_line(want.back());
+      want.push_back(t.substr(start + length / 2, length - length / 2));  // a suffix
+      list.push_back(want.back());
+    }
+    ExpectSame(list, want);
+  }
+}
+
 TEST(LineViewsTest, ViewsOutsideTheTextOrOutOfOrderKeepTheirPlaces) {
   Fixture f;
   const std::string other = "elsewhere\n";
