@@ -54,8 +54,7 @@ class LineViews {
     if (wide_mode_) return wide_[i];
     const char* start = base_ + Start(i);
     if (!odd_.empty()) {
-      const auto at = std::lower_bound(odd_.begin(), odd_.end(), i,
-                                       [](const Odd& o, std::size_t k) { return o.index < k; });
+      const auto at = FirstOddFrom(i);
       if (at != odd_.end() && at->index == i) return {start, at->length};
     }
     return {start, LineLength(start)};
@@ -89,12 +88,10 @@ class LineViews {
   // As push_back, for a view the caller knows to run to its line end or to
   // the end of the text, as the line classifier's do.
   void push_back_line(std::string_view v) {
-    if (!wide_mode_ && base_ != nullptr && v.data() >= base_ && v.data() + v.size() <= limit_ &&
-        (starts_.empty() || static_cast<std::uint64_t>(v.data() - base_) >= last_start_)) {
-      const std::uint64_t start = static_cast<std::uint64_t>(v.data() - base_);
+    if (!wide_mode_ && Fits(v)) {
       const char* end = v.data() + v.size();
       if (end == limit_ || (*end != '\n' && *end != '\r')) odd_.push_back({starts_.size(), v.size()});
-      Append(start);
+      Append(static_cast<std::uint64_t>(v.data() - base_));
       return;
     }
     push_back(v);
@@ -146,8 +143,7 @@ class LineViews {
     }
     if (SharesTextWith(from) && (starts_.empty() || from.Start(first) >= last_start_)) {
       if (from.limit_ > limit_) limit_ = from.limit_;
-      auto odd = std::lower_bound(from.odd_.begin(), from.odd_.end(), first,
-                                  [](const Odd& o, std::size_t k) { return o.index < k; });
+      auto odd = from.FirstOddFrom(first);
       for (std::size_t i = first; i < last; ++i) {
         if (odd != from.odd_.end() && odd->index == i) {
           odd_.push_back({starts_.size(), odd->length});
@@ -178,7 +174,7 @@ class LineViews {
   }
 
   // The block of starts, for the memory hints of the loading pass.
-  void* StartsData() { return starts_.data(); }
+  std::uint32_t* StartsData() { return starts_.data(); }
   std::size_t StartsCapacityBytes() const { return starts_.capacity() * sizeof(std::uint32_t); }
 
   friend bool operator==(const LineViews& a, const LineViews& b) {
@@ -190,6 +186,12 @@ class LineViews {
     std::size_t index;
     std::size_t length;
   };
+
+  // The first view kept with its length at or after entry `i`.
+  std::vector<Odd>::const_iterator FirstOddFrom(std::size_t i) const {
+    return std::lower_bound(odd_.begin(), odd_.end(), i,
+                            [](const Odd& o, std::size_t k) { return o.index < k; });
+  }
 
   // The length of a view from `start` to its line end, which lies before
   // `limit_` (the list checked it when it took the view). Looked for a window

@@ -71,18 +71,24 @@ void AppendTo(std::vector<T>& to, std::vector<T>& from) {
 // back once copied: the second half is not held twice at the peak.
 constexpr std::size_t kJoinBytes = std::size_t{4} << 20;
 
+// Copies `count` four-byte items through `copy(first, n)`, a piece at a
+// time, and gives each piece of the source `items` back once it is copied.
+template <typename Copy>
+void CopyGivingBack(std::size_t count, std::uint32_t* items, Copy copy) {
+  constexpr std::size_t kStep = kJoinBytes / sizeof(std::uint32_t);
+  for (std::size_t i = 0; i < count; i += kStep) {
+    const std::size_t n = std::min(kStep, count - i);
+    copy(i, n);
+    if (items != nullptr) ReleasePages(items + i, n * sizeof(std::uint32_t));
+  }
+}
+
 void AppendTo(LineViews& to, LineViews& from) {
   if (to.empty()) {
     std::swap(to, from);
   } else {
-    constexpr std::size_t kStep = kJoinBytes / sizeof(std::uint32_t);
-    for (std::size_t i = 0; i < from.size(); i += kStep) {
-      const std::size_t n = std::min(kStep, from.size() - i);
-      to.Append(from, i, i + n);
-      if (from.StartsData() != nullptr)
-        ReleasePages(static_cast<char*>(from.StartsData()) + i * sizeof(std::uint32_t),
-                     n * sizeof(std::uint32_t));
-    }
+    CopyGivingBack(from.size(), from.StartsData(),
+                   [&](std::size_t i, std::size_t n) { to.Append(from, i, i + n); });
   }
   from = LineViews();
 }
@@ -95,13 +101,10 @@ void JoinLineEnds(detail::Partial& first, detail::Partial& second) {
   auto& to = first.line_ends;
   auto& from = second.line_ends;
   to.reserve(to.size() + from.size());
-  constexpr std::size_t kStep = kJoinBytes / sizeof(std::uint32_t);
-  for (std::size_t i = 0; i < from.size(); i += kStep) {
-    const std::size_t n = std::min(kStep, from.size() - i);
+  CopyGivingBack(from.size(), from.data(), [&](std::size_t i, std::size_t n) {
     to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
               from.begin() + static_cast<std::ptrdiff_t>(i + n));
-    ReleasePages(from.data() + i, n * sizeof(std::uint32_t));
-  }
+  });
   std::vector<std::uint32_t>().swap(from);
 }
 
