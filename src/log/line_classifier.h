@@ -20,7 +20,9 @@ namespace vigilog::detail {
 struct TokenHits;
 
 // What one worker gathers from its range of lines, in file order.
-struct Partial {
+// Each worker writes its own on every line: on a cache line of its own, so
+// that the two workers do not pass lines back and forth between processors.
+struct alignas(64) Partial {
   std::vector<std::uint32_t> line_ends;    // as in LogTextStorage, with
   std::vector<std::uint64_t> line_wraps;   // lines counted from the range's first
   LineViews kill, session, chat, ban, special;
@@ -33,7 +35,7 @@ struct Partial {
   bool stopped = false;
 };
 
-class LineClassifier {
+class alignas(64) LineClassifier {
  public:
   // `base` is the start of the text the line starts count from.
   LineClassifier(const char* base, bool signed_log, Partial& out)
