@@ -18,42 +18,49 @@ namespace {
 struct TokenDef {
   std::string_view text;
   char anchor;  // a byte of the token that is rare in kill lines
+  // Where the two bytes that the 32-byte scan looks for start inside the
+  // token, and which of its sixteen groups the pair belongs to. Pairs of a
+  // group share the group's bit in the nibble tables, so a group holds pairs
+  // whose mixtures are rare too (same first byte, or same second byte).
+  std::uint8_t pair_at;
+  std::uint8_t group;
 };
 
 // Indexed by Token. Anchors are picked so that the bytes most kill lines are
-// made of (lower-case words, digits, "=", ".") seldom start a comparison.
+// made of (lower-case words, digits, "=", ".") seldom start a comparison;
+// pairs so that a kill line starts a comparison only where a token is.
 constexpr std::array<TokenDef, kTokenCount> kTokens = {{
-    {"'xrCore' build", 'C'},
-    {"connected", 'c'},
-    {"killed by", 'k'},
-    {"killed", 'k'},
-    {"HP", 'P'},
-    {"K_AP", 'K'},
-    {"HIT=", 'I'},
-    {"HIM=", 'M'},
-    {"HIM", 'M'},
-    {"DST=", 'D'},
-    {"BT", 'B'},
-    {"BT=", 'B'},
-    {"meshes\\brkbl", '\\'},
-    {"[breakable_object]", 'j'},
-    {"mp_lv_rad", 'v'},
-    {"level_prefix_mp_actor", 'x'},
-    {"physic_destroyable_object", 'j'},
-    {"blocked", 'k'},
-    {"session id", 's'},
-    {"session_id", 's'},
-    {"Чат", '\xA7'},
-    {"banned by", 'y'},
-    {"в голову", '\x83'},
-    {"himself", 'h'},
-    {"with_eyeshot", 'w'},
-    {"от Нож", '\x9D'},
-    {"отНож", '\x9D'},
-    {"Граната Ф", '\xA4'},
-    {"died from bleeding", 'g'},
-    {" by anomaly", 'y'},
-    {" by radiation", 'y'},
+    {"'xrCore' build", 'C', 0, 4},           // 'x
+    {"connected", 'c', 2, 7},                // nn
+    {"killed by", 'k', 0, 1},                // ki
+    {"killed", 'k', 0, 1},                   // ki
+    {"HP", 'P', 0, 0},                       // HP
+    {"K_AP", 'K', 0, 6},                     // K_
+    {"HIT=", 'I', 0, 0},                     // HI
+    {"HIM=", 'M', 0, 0},                     // HI
+    {"HIM", 'M', 0, 0},                      // HI
+    {"DST=", 'D', 0, 2},                     // DS
+    {"BT", 'B', 0, 2},                       // BT
+    {"BT=", 'B', 0, 2},                      // BT
+    {"meshes\\brkbl", '\\', 6, 4},          // \b
+    {"[breakable_object]", 'j', 0, 4},       // [b
+    {"mp_lv_rad", 'v', 3, 5},                // lv
+    {"level_prefix_mp_actor", 'x', 11, 6},   // x_
+    {"physic_destroyable_object", 'j', 5, 6},// c_
+    {"blocked", 'k', 2, 8},                  // oc
+    {"session id", 's', 2, 9},               // ss
+    {"session_id", 's', 2, 9},               // ss
+    {"Чат", '\xA7', 0, 3},                  // Ч
+    {"banned by", 'y', 2, 7},                // nn
+    {"в голову", '\x83', 13, 3},            // у
+    {"himself", 'h', 5, 5},                  // lf
+    {"with_eyeshot", 'w', 3, 6},             // h_
+    {"от Нож", '\x9D', 5, 12},               // Н
+    {"отНож", '\x9D', 4, 12},                // Н
+    {"Граната Ф", '\xA4', 15, 12},           // Ф
+    {"died from bleeding", 'g', 12, 10},     // ee
+    {" by anomaly", 'y', 9, 5},              // ly
+    {" by radiation", 'y', 7, 11},           // ia
 }};
 
 constexpr std::uint8_t kEndOfLine = 0xFF;
@@ -128,6 +135,83 @@ struct Tables {
 
 const Tables& GetTables() {
   static const Tables tables;
+  return tables;
+}
+
+// The tables of the 32-byte scan. It looks for pairs of bytes instead of
+// single anchors: in a kill line nearly every lower-case anchor occurs in
+// names or in "srv", "by", "wpn", and each started a comparison that failed;
+// a pair occurs nearly only where its token is. Sixteen groups, eight in each
+// of two sets of nibble tables: a pair (x, y) may start at a byte when, in
+// one set, first_lo[x & 15] & first_hi[x >> 4] & second_lo[y & 15] &
+// second_hi[y >> 4] has a bit (false hits are possible, misses are not).
+constexpr int kGroups = 16;
+constexpr int kMaxPerGroup = 4;
+
+struct PairCandidate {
+  const char* text;
+  std::uint8_t len;
+  std::uint8_t at;  // where the pair starts inside the token
+  std::uint8_t token;
+  std::uint32_t head;       // the first (up to) four bytes of the token
+  std::uint32_t head_mask;  // which bytes of `head` count
+};
+
+struct PairTables {
+  // [set][nibble]
+  std::uint8_t first_lo[2][16] = {};
+  std::uint8_t first_hi[2][16] = {};
+  std::uint8_t second_lo[2][16] = {};
+  std::uint8_t second_hi[2][16] = {};
+  int count[kGroups] = {};
+  PairCandidate candidates[kGroups][kMaxPerGroup];
+
+  PairTables() {
+    for (int t = 0; t < kTokenCount; ++t) {
+      const TokenDef& def = kTokens[t];
+      const auto x = static_cast<unsigned char>(def.text[def.pair_at]);
+      const auto y = static_cast<unsigned char>(def.text[def.pair_at + 1]);
+      const int set = def.group / 8;
+      const auto bit = static_cast<std::uint8_t>(1u << (def.group % 8));
+      first_lo[set][x & 15] |= bit;
+      first_hi[set][x >> 4] |= bit;
+      second_lo[set][y & 15] |= bit;
+      second_hi[set][y >> 4] |= bit;
+      PairCandidate c{def.text.data(),
+                      static_cast<std::uint8_t>(def.text.size()),
+                      def.pair_at,
+                      static_cast<std::uint8_t>(t),
+                      0,
+                      0};
+      const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
+      std::memcpy(&c.head, def.text.data(), n);
+      c.head_mask = n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1u;
+      if (n < 4) {
+        // The same byte order as the loads, as in Tables.
+        const unsigned char m[4] = {0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
+                                    static_cast<unsigned char>(n > 2 ? 0xFF : 0), 0};
+        std::memcpy(&c.head_mask, m, 4);
+      }
+      candidates[def.group][count[def.group]++] = c;
+    }
+  }
+};
+
+// Every pair lies inside its token and every group has room for its tokens.
+constexpr bool PairsFit() {
+  int count[kGroups] = {};
+  for (const TokenDef& def : kTokens) {
+    if (def.pair_at + 1u >= def.text.size() || def.group >= kGroups) return false;
+    if (++count[def.group] > kMaxPerGroup) return false;
+    for (std::size_t i = def.pair_at; i < def.pair_at + 2u; ++i)
+      if (def.text[i] == '\n' || def.text[i] == '\r') return false;
+  }
+  return true;
+}
+static_assert(PairsFit());
+
+const PairTables& GetPairTables() {
+  static const PairTables tables;
   return tables;
 }
 
@@ -219,37 +303,116 @@ bool HasSsse3() {
   return has;
 }
 
-// The same, thirty-two bytes at a time, where the processor has AVX2 (the
-// nibble tables in both halves: vpshufb looks up within each half).
-__attribute__((target("avx2"))) const char* ScanAvx2(const Tables& t,
-                                                     const char* begin,
+// Compares the tokens of pair group `g` whose pair would start at `q`.
+inline void CheckPairGroup(const PairTables& t, int g, const char* q,
+                           const char* begin, const char* end,
+                           TokenHits& hits) {
+  for (int i = 0; i < t.count[g]; ++i) {
+    const PairCandidate& c = t.candidates[g][i];
+    if (static_cast<std::size_t>(q - begin) < c.at) continue;
+    const char* s = q - c.at;
+    const std::size_t room = static_cast<std::size_t>(end - s);
+    if (room < c.len) continue;
+    std::size_t k = 0;
+    if (room >= 4) {
+      std::uint32_t w;
+      std::memcpy(&w, s, 4);
+      if ((w & c.head_mask) != c.head) continue;
+      k = std::min<std::size_t>(4, c.len);
+    }
+    while (k < c.len && s[k] == c.text[k]) ++k;
+    if (k < c.len) continue;
+    hits.mask |= std::uint64_t{1} << c.token;
+    hits.last[c.token] = static_cast<std::size_t>(s - begin);
+  }
+}
+
+// The nibble tables of both sets, each in both halves of a register (vpshufb
+// looks up within each 16-byte half).
+struct PairRegisters {
+  __m256i first_lo[2], first_hi[2], second_lo[2], second_hi[2];
+};
+
+// One step of the 32-byte scan: the 33 bytes at `window` stand for the 32
+// positions from `p` on. Compares the tokens whose pair may start at one of
+// them, up to the first CR or LF, and returns that line end's index in the
+// step, or 32 when there is none.
+__attribute__((target("avx2"))) inline int PairStep(
+    const PairTables& pt, const PairRegisters& r, const char* window,
+    const char* p, const char* begin, const char* end, TokenHits& hits) {
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i v =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
+  const __m256i w =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 1));
+  const __m256i vlo = _mm256_and_si256(v, low4);
+  const __m256i vhi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+  const __m256i wlo = _mm256_and_si256(w, low4);
+  const __m256i whi = _mm256_and_si256(_mm256_srli_epi16(w, 4), low4);
+  __m256i g[2];
+  for (int set = 0; set < 2; ++set) {
+    g[set] = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(r.first_lo[set], vlo),
+                         _mm256_shuffle_epi8(r.first_hi[set], vhi)),
+        _mm256_and_si256(_mm256_shuffle_epi8(r.second_lo[set], wlo),
+                         _mm256_shuffle_epi8(r.second_hi[set], whi)));
+  }
+  const unsigned line_end = static_cast<unsigned>(_mm256_movemask_epi8(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
+  unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_or_si256(g[0], g[1]), _mm256_setzero_si256())));
+  // Only what lies before the line's end belongs to this line.
+  if (line_end != 0) mask &= (line_end & (0u - line_end)) - 1u;
+  if (mask != 0) {
+    alignas(32) std::uint8_t groups0[32];
+    alignas(32) std::uint8_t groups1[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(groups0), g[0]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(groups1), g[1]);
+    while (mask != 0) {
+      const int i = __builtin_ctz(mask);
+      mask &= mask - 1;
+      unsigned groups = groups0[i] | (unsigned{groups1[i]} << 8);
+      while (groups != 0) {
+        const int group = __builtin_ctz(groups);
+        groups &= groups - 1;
+        CheckPairGroup(pt, group, p + i, begin, end, hits);
+      }
+    }
+  }
+  return line_end != 0 ? __builtin_ctz(line_end) : 32;
+}
+
+// Thirty-two bytes at a time, where the processor has AVX2: pairs of bytes
+// through the nibble tables, and CR and LF by comparison. The last bytes,
+// where a 33-byte window no longer fits, are scanned from a copy padded with
+// line ends, the same way.
+__attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
                                                      const char* end,
                                                      TokenHits& hits) {
-  const __m256i lo_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo_nibble)));
-  const __m256i hi_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi_nibble)));
-  const __m256i low4 = _mm256_set1_epi8(0x0F);
-  const char* p = begin;
-  while (end - p >= 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i lo = _mm256_shuffle_epi8(lo_table, _mm256_and_si256(v, low4));
-    const __m256i hi = _mm256_shuffle_epi8(
-        hi_table, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
-    const __m256i none =
-        _mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256());
-    unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(none));
-    while (mask != 0) {
-      const char* q = p + __builtin_ctz(mask);
-      mask &= mask - 1;
-      const std::uint8_t b = t.bucket_of[static_cast<unsigned char>(*q)];
-      if (b == 0) continue;
-      if (b == kEndOfLine) return q;
-      CheckBucket(t, b, q, begin, end, hits);
-    }
-    p += 32;
+  const PairTables& pt = GetPairTables();
+  PairRegisters r;
+  for (int set = 0; set < 2; ++set) {
+    auto load = [](const std::uint8_t* bytes) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
+    r.first_lo[set] = _mm256_broadcastsi128_si256(load(pt.first_lo[set]));
+    r.first_hi[set] = _mm256_broadcastsi128_si256(load(pt.first_hi[set]));
+    r.second_lo[set] = _mm256_broadcastsi128_si256(load(pt.second_lo[set]));
+    r.second_hi[set] = _mm256_broadcastsi128_si256(load(pt.second_hi[set]));
   }
-  return ScanFrom(t, p, begin, end, hits);
+  const char* p = begin;
+  for (; end - p >= 33; p += 32) {
+    const int at = PairStep(pt, r, p, p, begin, end, hits);
+    if (at < 32) return p + at;
+  }
+  if (p == end) return end;
+  alignas(32) char window[64];
+  const auto rest = static_cast<std::size_t>(end - p);  // 1 to 32
+  std::memcpy(window, p, rest);
+  std::memset(window + rest, '\n', sizeof window - rest);
+  const int at = PairStep(pt, r, window, p, begin, end, hits);
+  return p + std::min<std::size_t>(static_cast<std::size_t>(at), rest);
 }
 
 bool HasAvx2() {
@@ -264,7 +427,7 @@ const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
   const Tables& t = GetTables();
   hits.mask = 0;
 #if VIGILOG_SCAN_SSSE3
-  if (HasAvx2()) return ScanAvx2(t, begin, end, hits);
+  if (HasAvx2()) return ScanAvx2(begin, end, hits);
   if (HasSsse3()) return ScanSsse3(t, begin, end, hits);
 #endif
   return ScanFrom(t, begin, begin, end, hits);
@@ -281,7 +444,7 @@ const char* ScanLineWith(ScanWidth width, const char* begin, const char* end,
     case ScanWidth::k16:
       return HasSsse3() ? ScanSsse3(t, begin, end, hits) : nullptr;
     case ScanWidth::k32:
-      return HasAvx2() ? ScanAvx2(t, begin, end, hits) : nullptr;
+      return HasAvx2() ? ScanAvx2(begin, end, hits) : nullptr;
 #else
     default:
       return nullptr;
