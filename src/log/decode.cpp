@@ -13,10 +13,34 @@
 #include "platform/memory_advice.h"
 #include "text/cp1251.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vigilog {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{4} << 20;
+
+// How many bytes from `p` on (at most n) are plain ASCII: logs are mostly
+// ASCII, with a Cyrillic nick here and there, so runs are long.
+inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const int high = _mm_movemask_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((w & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 
 std::size_t MarkLength(LogEncoding e) {
   switch (e) {
@@ -39,13 +63,7 @@ class Utf8Validator {
     std::size_t i = 0;
     while (ok_ && i < n) {
       if (need_ == 0) {
-        // Plain ASCII runs, eight bytes at a time.
-        while (i + 8 <= n) {
-          std::uint64_t w;
-          std::memcpy(&w, p + i, 8);
-          if (w & 0x8080808080808080ull) break;
-          i += 8;
-        }
+        i += AsciiRun(p + i, n - i);
         if (i >= n) break;
       }
       Step(p[i++]);
@@ -124,15 +142,34 @@ std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
   const Cp1251Table& t = Cp1251Codes();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n && out_end - out >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, in + i, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        std::memcpy(out, &w, 8);
-        out += 8;
-        i += 8;
-        continue;
+    if (in[i] < 0x80) {
+#if defined(__SSE2__)
+      // Sixteen bytes are stored whatever they are; only the ASCII ones
+      // count, and the rest are written over.
+      bool high = false;
+      while (i + 16 <= n && out_end - out >= 16) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        const int m = _mm_movemask_epi8(v);
+        const std::size_t k =
+            m == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(m));
+        i += k;
+        out += k;
+        if (m != 0) {
+          high = true;
+          break;
+        }
       }
+      if (high || i == n || in[i] >= 0x80) continue;
+#endif
+      const std::size_t run = std::min(
+          AsciiRun(in + i, n - i), static_cast<std::size_t>(out_end - out));
+      if (run == 0) break;  // no room left
+      std::memcpy(out, in + i, run);
+      out += run;
+      i += run;
+      continue;
     }
     const std::uint32_t c = t.code[in[i]];
     const std::size_t len = c >> 24;
@@ -338,6 +375,21 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     skip -= skipped;
     out.validator.Feed(p + skipped, got - skipped);
     std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= got; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (high == 0) continue;
+      out.high += static_cast<std::uint64_t>(__builtin_popcount(high));
+      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+      unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+          _mm_set1_epi8(static_cast<char>(0x80)))));
+      for (; maybe != 0; maybe &= maybe - 1)
+        out.three += Cp1251TakesThree(p[i + static_cast<std::size_t>(__builtin_ctz(maybe))]);
+    }
+#endif
     for (; i + 8 <= got; i += 8) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
