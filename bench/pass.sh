@@ -2,7 +2,9 @@
 # Times the loading pass (`vigilog-cli --quiet info`) against a five-pattern
 # fixed-string grep over the same log, in alternating rounds, and prints the
 # medians of wall time and processor time, the peak resident memory and the
-# ratios to the grep's time and to the file's size. With a second program in
+# ratios to the grep's time and to the file's size. In the same rounds it runs
+# read_floor ("floor"): the file read into fresh memory on two threads and
+# nothing else, the least any pass that keeps the text costs on this machine. With a second program in
 # VIGILOG_BASE_CLI (an earlier build) it runs that one too, in the same rounds.
 #   bench/pass.sh LOG...          e.g. bench/out/bench_1g.log bench/out/cop5_1g.log
 #                                 (made by bench/make_log.sh)
@@ -21,7 +23,9 @@ trap 'rm -rf "$work"' EXIT
 [ $# -gt 0 ] || { echo "usage: bench/pass.sh LOG..." >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "bench/pass.sh needs /usr/bin/time: apt-get install time" >&2; exit 2; }
 cli=$build/bin/vigilog-cli
+floor=$build/bin/read_floor
 [ -x "$cli" ] || cmake --build "$build" --target vigilog-cli
+[ -x "$floor" ] || cmake --build "$build" --target read_floor
 
 # The grep's patterns, "Чат" as its Windows-1251 bytes and in UTF-8.
 printf 'killed by\nconnected\nHIT=\n\xd7\xe0\xf2\nblocked\n' >"$work/patterns-cp1251"
@@ -48,15 +52,16 @@ for log in "$@"; do
   patterns=$work/patterns-cp1251
   head -c 3 "$log" | grep -q $'\xef\xbb\xbf' && patterns=$work/patterns-utf8
   cat "$log" >/dev/null  # every program starts from a warm page cache
-  rm -f "$work"/grep "$work"/cli "$work"/base
+  rm -f "$work"/grep "$work"/floor "$work"/cli "$work"/base
   for ((i = 0; i < runs; i++)); do
     timed grep env LC_ALL=C grep -c -F -f "$patterns" "$log"
+    timed floor "$floor" "$log"
     timed cli "$cli" --quiet info "$log"
     [ -z "$base" ] || timed base "$base" --quiet info "$log"
   done
   size=$(stat -c %s "$log")
   g=$(median "$work/grep" 1)
-  for p in grep cli base; do
+  for p in grep floor cli base; do
     [ -f "$work/$p" ] || continue
     awk -v n="$b" -v p="$p" -v w="$(median "$work/$p" 1)" -v c="$(median "$work/$p" 2)" \
       -v m="$(median "$work/$p" 3)" -v g="$g" -v s="$size" \
