@@ -340,8 +340,9 @@ bool ReadSome(std::ifstream& in, char* to, std::size_t want, std::size_t& got,
   return true;
 }
 
-// What the first pass found in a piece of the file.
-struct SliceCount {
+// What the first pass found in a piece of the file. Each counting thread
+// updates its own on every block: on a cache line of its own.
+struct alignas(64) SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
   std::uint64_t three = 0;  // of them, those that take three bytes as UTF-8
   std::uint64_t bytes = 0;  // read
@@ -380,7 +381,12 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
       if (high == 0) continue;
-      out.high += static_cast<std::uint64_t>(__builtin_popcount(high));
+      // popcount of 16 bits without the library call a plain x86-64 build
+      // makes of __builtin_popcount.
+      unsigned c = high - ((high >> 1) & 0x5555u);
+      c = (c & 0x3333u) + ((c >> 2) & 0x3333u);
+      c = (c + (c >> 4)) & 0x0F0Fu;
+      out.high += (c + (c >> 8)) & 0x1Fu;
       // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
       // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
       unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(

@@ -26,7 +26,7 @@ class SeenNames {
         return true;
       }
       if (slot.hash == h && slot.size == s.size() &&
-          (s.empty() || std::memcmp(slot.data, s.data(), s.size()) == 0)) {
+          Same(slot.data, s.data(), s.size())) {
         return false;
       }
     }
@@ -39,6 +39,33 @@ class SeenNames {
     std::uint64_t hash = 0;
     bool used = false;
   };
+
+  // memcmp of nicks, which are mostly 4 to 16 bytes, without a library call:
+  // two loads that may overlap, never past either text's end.
+  static bool Same(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+      std::uint64_t x, y;
+      for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+      }
+      std::memcpy(&x, a + n - 8, 8);
+      std::memcpy(&y, b + n - 8, 8);
+      return x == y;
+    }
+    if (n >= 4) {
+      std::uint32_t x1, y1, x2, y2;
+      std::memcpy(&x1, a, 4);
+      std::memcpy(&y1, b, 4);
+      std::memcpy(&x2, a + n - 4, 4);
+      std::memcpy(&y2, b + n - 4, 4);
+      return x1 == y1 && x2 == y2;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
 
   static std::uint64_t Hash(std::string_view s) {
     // FNV-1a over 8-byte words, then a final mix: nicks are short.
