@@ -53,6 +53,9 @@ class MarkList {
     text_.reserve(bytes);
   }
   std::size_t text_bytes() const { return text_.size(); }
+  // Marks and bytes of text the list holds without growing.
+  std::size_t capacity() const { return ends_.capacity(); }
+  std::size_t text_capacity() const { return text_.capacity(); }
 
   std::vector<std::string> Texts() const;
 

@@ -77,7 +77,8 @@ const LineViews& KillLinesOf(const CheckPlayersInput& input) {
 
 // One worker's share of the lines: its marks in line order, its counts and
 // its own view of the hit-impulse list and of the table.
-struct Worker {
+// Each worker updates its own on every line: on cache lines of its own.
+struct alignas(64) Worker {
   Worker(const WeaponTableFile* table, const HitImpulseListSource& hims)
       : limits(table, "0"),
         hims(hims),
@@ -149,6 +150,26 @@ struct Worker {
 // Lines per worker below which a block is not split.
 constexpr std::size_t kMinLinesPerWorker = 4096;
 
+// A scan of a modded server marks every shot: millions of marks. Grown by
+// doubling, the lists would be copied again and again into fresh memory, and
+// held twice for a moment at each step. After each batch, room for the whole
+// log at the rate seen so far (untouched room costs address space only), and
+// at least half as much again, so that the growth stays geometric.
+void ReserveAtTheRateSoFar(ScanResult& r, std::size_t done, std::size_t total) {
+  if (done == 0 || done >= total || r.marks.empty()) return;
+  const double scale =
+      1.1 * static_cast<double>(total) / static_cast<double>(done);
+  const auto marks = static_cast<std::size_t>(
+      static_cast<double>(r.marks.size()) * scale);
+  if (marks <= r.marks.capacity()) return;
+  const std::size_t room = std::max(marks, r.marks.capacity() / 2 * 3);
+  const auto bytes = static_cast<std::size_t>(
+      static_cast<double>(r.marks.text_bytes()) * scale);
+  r.marks.reserve(room,
+                  std::max(bytes, r.marks.text_capacity() / 2 * 3));
+  r.mark_lines.reserve(room);
+}
+
 ScanResult Run(const CheckPlayersInput& input, const Start& start,
                const HitImpulseListSource& hims, std::stop_token stop,
                const ScanBatchCallback& on_batch) {
@@ -192,6 +213,7 @@ ScanResult Run(const CheckPlayersInput& input, const Start& start,
       w.examined = w.skipped = 0;
       if (w.stopped) result.status = ScanStatus::kStopped;
     }
+    ReserveAtTheRateSoFar(result, end, total);
     if (on_batch) {
       ScanBatch batch{input.generation, result.marks.Tail(first_new),
                       result.examined, total};
