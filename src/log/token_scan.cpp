@@ -66,14 +66,34 @@ constexpr std::array<TokenDef, kTokenCount> kTokens = {{
 constexpr std::uint8_t kEndOfLine = 0xFF;
 constexpr int kMaxPerBucket = 4;
 
+// A token as the scans compare it, found by one of its bytes (an anchor, or
+// the first of a pair) at `offset` inside it.
 struct Candidate {
   const char* text;
   std::uint8_t len;
-  std::uint8_t offset;  // of the anchor inside the token
+  std::uint8_t offset;
   std::uint8_t token;
   std::uint32_t head;       // the first (up to) four bytes of the token
   std::uint32_t head_mask;  // which bytes of `head` count
 };
+
+Candidate CandidateOf(int token, std::size_t offset) {
+  const TokenDef& def = kTokens[token];
+  Candidate c{def.text.data(),
+              static_cast<std::uint8_t>(def.text.size()),
+              static_cast<std::uint8_t>(offset),
+              static_cast<std::uint8_t>(token),
+              0,
+              0};
+  const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
+  std::memcpy(&c.head, def.text.data(), n);
+  const unsigned char mask_bytes[4] = {
+      0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
+      static_cast<unsigned char>(n > 2 ? 0xFF : 0),
+      static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
+  std::memcpy(&c.head_mask, mask_bytes, 4);  // the same byte order as the loads
+  return c;
+}
 
 struct Bucket {
   int count = 0;
@@ -99,21 +119,7 @@ struct Tables {
       if (bucket_of[a] == 0)
         bucket_of[a] = static_cast<std::uint8_t>(bucket_count++);
       Bucket& b = buckets[bucket_of[a]];
-      Candidate c{def.text.data(),
-                  static_cast<std::uint8_t>(def.text.size()),
-                  static_cast<std::uint8_t>(def.text.find(def.anchor)),
-                  static_cast<std::uint8_t>(t),
-                  0,
-                  0};
-      const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
-      std::memcpy(&c.head, def.text.data(), n);
-      const unsigned char mask_bytes[4] = {
-          0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
-          static_cast<unsigned char>(n > 2 ? 0xFF : 0),
-          static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
-      std::memcpy(&c.head_mask, mask_bytes,
-                  4);  // the same byte order as the loads
-      b.candidates[b.count++] = c;
+      b.candidates[b.count++] = CandidateOf(t, def.text.find(def.anchor));
     }
     // One class bit per high nibble in use; eight bits, so the ninth and
     // later high nibbles share the last bit.
@@ -148,15 +154,6 @@ const Tables& GetTables() {
 constexpr int kGroups = 16;
 constexpr int kMaxPerGroup = 4;
 
-struct PairCandidate {
-  const char* text;
-  std::uint8_t len;
-  std::uint8_t at;  // where the pair starts inside the token
-  std::uint8_t token;
-  std::uint32_t head;       // the first (up to) four bytes of the token
-  std::uint32_t head_mask;  // which bytes of `head` count
-};
-
 struct PairTables {
   // [set][nibble]
   std::uint8_t first_lo[2][16] = {};
@@ -164,7 +161,7 @@ struct PairTables {
   std::uint8_t second_lo[2][16] = {};
   std::uint8_t second_hi[2][16] = {};
   int count[kGroups] = {};
-  PairCandidate candidates[kGroups][kMaxPerGroup];
+  Candidate candidates[kGroups][kMaxPerGroup];  // offset: of the pair
 
   PairTables() {
     for (int t = 0; t < kTokenCount; ++t) {
@@ -177,22 +174,7 @@ struct PairTables {
       first_hi[set][x >> 4] |= bit;
       second_lo[set][y & 15] |= bit;
       second_hi[set][y >> 4] |= bit;
-      PairCandidate c{def.text.data(),
-                      static_cast<std::uint8_t>(def.text.size()),
-                      def.pair_at,
-                      static_cast<std::uint8_t>(t),
-                      0,
-                      0};
-      const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
-      std::memcpy(&c.head, def.text.data(), n);
-      c.head_mask = n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1u;
-      if (n < 4) {
-        // The same byte order as the loads, as in Tables.
-        const unsigned char m[4] = {0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
-                                    static_cast<unsigned char>(n > 2 ? 0xFF : 0), 0};
-        std::memcpy(&c.head_mask, m, 4);
-      }
-      candidates[def.group][count[def.group]++] = c;
+      candidates[def.group][count[def.group]++] = CandidateOf(t, def.pair_at);
     }
   }
 };
@@ -225,31 +207,33 @@ bool Excluded(const TokenHits& h, std::size_t from) {
 
 namespace {
 
+// Compares candidate `c`, whose found byte is at `p`, and notes a hit.
+inline void Compare(const Candidate& c, const char* p, const char* begin,
+                    const char* end, TokenHits& hits) {
+  if (static_cast<std::size_t>(p - begin) < c.offset) return;
+  const char* s = p - c.offset;
+  const std::size_t room = static_cast<std::size_t>(end - s);
+  if (room < c.len) return;
+  std::size_t k = 0;
+  if (room >= 4) {
+    // Most comparisons fail within the first four bytes: one load decides.
+    std::uint32_t w;
+    std::memcpy(&w, s, 4);
+    if ((w & c.head_mask) != c.head) return;
+    k = 4;
+  }
+  while (k < c.len && s[k] == c.text[k]) ++k;
+  if (k < c.len) return;
+  hits.mask |= std::uint64_t{1} << c.token;
+  hits.last[c.token] = static_cast<std::size_t>(s - begin);
+}
+
 // Compares the candidates of bucket `b` around the anchor at `p`.
 inline void CheckBucket(const Tables& t, std::uint8_t b, const char* p,
                         const char* begin, const char* end, TokenHits& hits) {
   const Bucket& bucket = t.buckets[b];
-  for (int i = 0; i < bucket.count; ++i) {
-    const Candidate& c = bucket.candidates[i];
-    if (static_cast<std::size_t>(p - begin) < c.offset) continue;
-    const char* s = p - c.offset;
-    const std::size_t room = static_cast<std::size_t>(end - s);
-    if (room < c.len) continue;
-    std::size_t k;
-    if (room >= 4) {
-      // Most comparisons fail within the first four bytes: one load decides.
-      std::uint32_t w;
-      std::memcpy(&w, s, 4);
-      if ((w & c.head_mask) != c.head) continue;
-      k = 4;
-    } else {
-      k = 0;
-    }
-    while (k < c.len && s[k] == c.text[k]) ++k;
-    if (k < c.len) continue;
-    hits.mask |= std::uint64_t{1} << c.token;
-    hits.last[c.token] = static_cast<std::size_t>(s - begin);
-  }
+  for (int i = 0; i < bucket.count; ++i)
+    Compare(bucket.candidates[i], p, begin, end, hits);
 }
 
 const char* ScanFrom(const Tables& t, const char* p, const char* begin,
@@ -307,24 +291,8 @@ bool HasSsse3() {
 inline void CheckPairGroup(const PairTables& t, int g, const char* q,
                            const char* begin, const char* end,
                            TokenHits& hits) {
-  for (int i = 0; i < t.count[g]; ++i) {
-    const PairCandidate& c = t.candidates[g][i];
-    if (static_cast<std::size_t>(q - begin) < c.at) continue;
-    const char* s = q - c.at;
-    const std::size_t room = static_cast<std::size_t>(end - s);
-    if (room < c.len) continue;
-    std::size_t k = 0;
-    if (room >= 4) {
-      std::uint32_t w;
-      std::memcpy(&w, s, 4);
-      if ((w & c.head_mask) != c.head) continue;
-      k = std::min<std::size_t>(4, c.len);
-    }
-    while (k < c.len && s[k] == c.text[k]) ++k;
-    if (k < c.len) continue;
-    hits.mask |= std::uint64_t{1} << c.token;
-    hits.last[c.token] = static_cast<std::size_t>(s - begin);
-  }
+  for (int i = 0; i < t.count[g]; ++i)
+    Compare(t.candidates[g][i], q, begin, end, hits);
 }
 
 // The nibble tables of both sets, each in both halves of a register (vpshufb
