@@ -21,7 +21,8 @@ struct TokenDef {
   // Where the two bytes that the 32-byte scan looks for start inside the
   // token, and which of its sixteen groups the pair belongs to. Pairs of a
   // group share the group's bit in the nibble tables, so a group holds pairs
-  // whose mixtures are rare too (same first byte, or same second byte).
+  // whose mixtures are rare too (mostly pairs with the same first byte, or
+  // the same second byte).
   std::uint8_t pair_at;
   std::uint8_t group;
 };
