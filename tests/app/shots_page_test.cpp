@@ -631,7 +631,11 @@ void ShotsPageTest::AnotherLogForgetsThePreviousPlayer() {
   // Nothing else of the earlier log: no hint, no tick, no table to save.
   QVERIFY(grid->current_hint().isEmpty());
   QVERIFY(!shots_->SignatureConfirmed());
-  QVERIFY(shots_->bar_widget()->status_panel()->text().isEmpty());
+  // The status is either empty or already the new log's own check, which
+  // may have started by now; never the earlier log's verdict.
+  const QString status = shots_->bar_widget()->status_panel()->text();
+  QVERIFY2(status.isEmpty() || status == QStringLiteral("Идет проверка подписи"),
+           qPrintable(status));
   QVERIFY(shots_->bar_widget()->date_panel()->text().isEmpty());
   QVERIFY(!shots_->save_action()->isEnabled());
   QCOMPARE(shots_->model()->rowCount(), 1);
