@@ -156,11 +156,12 @@ constexpr int kGroups = 16;
 constexpr int kMaxPerGroup = 4;
 
 struct PairTables {
-  // [set][nibble]
-  std::uint8_t first_lo[2][16] = {};
-  std::uint8_t first_hi[2][16] = {};
-  std::uint8_t second_lo[2][16] = {};
-  std::uint8_t second_hi[2][16] = {};
+  // [set][nibble], twice over: vpshufb looks up within each 16-byte half of
+  // a register, so each row is loaded as it stands.
+  alignas(32) std::uint8_t first_lo[2][32] = {};
+  alignas(32) std::uint8_t first_hi[2][32] = {};
+  alignas(32) std::uint8_t second_lo[2][32] = {};
+  alignas(32) std::uint8_t second_hi[2][32] = {};
   int count[kGroups] = {};
   Candidate candidates[kGroups][kMaxPerGroup];  // offset: of the pair
 
@@ -171,10 +172,12 @@ struct PairTables {
       const auto y = static_cast<unsigned char>(def.text[def.pair_at + 1]);
       const int set = def.group / 8;
       const auto bit = static_cast<std::uint8_t>(1u << (def.group % 8));
-      first_lo[set][x & 15] |= bit;
-      first_hi[set][x >> 4] |= bit;
-      second_lo[set][y & 15] |= bit;
-      second_hi[set][y >> 4] |= bit;
+      for (int half : {0, 16}) {
+        first_lo[set][half + (x & 15)] |= bit;
+        first_hi[set][half + (x >> 4)] |= bit;
+        second_lo[set][half + (y & 15)] |= bit;
+        second_hi[set][half + (y >> 4)] |= bit;
+      }
       candidates[def.group][count[def.group]++] = CandidateOf(t, def.pair_at);
     }
   }
@@ -296,19 +299,17 @@ inline void CheckPairGroup(const PairTables& t, int g, const char* q,
     Compare(t.candidates[g][i], q, begin, end, hits);
 }
 
-// The nibble tables of both sets, each in both halves of a register (vpshufb
-// looks up within each 16-byte half).
-struct PairRegisters {
-  __m256i first_lo[2], first_hi[2], second_lo[2], second_hi[2];
-};
+__attribute__((target("avx2"))) inline __m256i Row(const std::uint8_t* bytes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
 
 // One step of the 32-byte scan: the 33 bytes at `window` stand for the 32
 // positions from `p` on. Compares the tokens whose pair may start at one of
 // them, up to the first CR or LF, and returns that line end's index in the
 // step, or 32 when there is none.
 __attribute__((target("avx2"))) inline int PairStep(
-    const PairTables& pt, const PairRegisters& r, const char* window,
-    const char* p, const char* begin, const char* end, TokenHits& hits) {
+    const PairTables& pt, const char* window, const char* p,
+    const char* begin, const char* end, TokenHits& hits) {
   const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i v =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
@@ -321,10 +322,10 @@ __attribute__((target("avx2"))) inline int PairStep(
   __m256i g[2];
   for (int set = 0; set < 2; ++set) {
     g[set] = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(r.first_lo[set], vlo),
-                         _mm256_shuffle_epi8(r.first_hi[set], vhi)),
-        _mm256_and_si256(_mm256_shuffle_epi8(r.second_lo[set], wlo),
-                         _mm256_shuffle_epi8(r.second_hi[set], whi)));
+        _mm256_and_si256(_mm256_shuffle_epi8(Row(pt.first_lo[set]), vlo),
+                         _mm256_shuffle_epi8(Row(pt.first_hi[set]), vhi)),
+        _mm256_and_si256(_mm256_shuffle_epi8(Row(pt.second_lo[set]), wlo),
+                         _mm256_shuffle_epi8(Row(pt.second_hi[set]), whi)));
   }
   const unsigned line_end = static_cast<unsigned>(_mm256_movemask_epi8(
       _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
@@ -360,19 +361,9 @@ __attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
                                                      const char* end,
                                                      TokenHits& hits) {
   const PairTables& pt = GetPairTables();
-  PairRegisters r;
-  for (int set = 0; set < 2; ++set) {
-    auto load = [](const std::uint8_t* bytes) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    };
-    r.first_lo[set] = _mm256_broadcastsi128_si256(load(pt.first_lo[set]));
-    r.first_hi[set] = _mm256_broadcastsi128_si256(load(pt.first_hi[set]));
-    r.second_lo[set] = _mm256_broadcastsi128_si256(load(pt.second_lo[set]));
-    r.second_hi[set] = _mm256_broadcastsi128_si256(load(pt.second_hi[set]));
-  }
   const char* p = begin;
   for (; end - p >= 33; p += 32) {
-    const int at = PairStep(pt, r, p, p, begin, end, hits);
+    const int at = PairStep(pt, p, p, begin, end, hits);
     if (at < 32) return p + at;
   }
   if (p == end) return end;
@@ -380,7 +371,7 @@ __attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
   const auto rest = static_cast<std::size_t>(end - p);  // 1 to 32
   std::memcpy(window, p, rest);
   std::memset(window + rest, '\n', sizeof window - rest);
-  const int at = PairStep(pt, r, window, p, begin, end, hits);
+  const int at = PairStep(pt, window, p, begin, end, hits);
   return p + std::min<std::size_t>(static_cast<std::size_t>(at), rest);
 }
 
