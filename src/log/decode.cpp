@@ -143,26 +143,6 @@ std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
   std::size_t i = 0;
   while (i < n) {
     if (in[i] < 0x80) {
-#if defined(__SSE2__)
-      // Sixteen bytes are stored whatever they are; only the ASCII ones
-      // count, and the rest are written over.
-      bool high = false;
-      while (i + 16 <= n && out_end - out >= 16) {
-        const __m128i v =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        const int m = _mm_movemask_epi8(v);
-        const std::size_t k =
-            m == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(m));
-        i += k;
-        out += k;
-        if (m != 0) {
-          high = true;
-          break;
-        }
-      }
-      if (high || i == n || in[i] >= 0x80) continue;
-#endif
       const std::size_t run = std::min(
           AsciiRun(in + i, n - i), static_cast<std::size_t>(out_end - out));
       if (run == 0) break;  // no room left
