@@ -276,10 +276,23 @@ run_tests() {
   local rc=0
   # Wine now and then fails to start a test process (the test "fails" at once
   # with no output at all). Tests that failed are run once more, one at a time,
-  # and said so; a test that fails again fails the run.
-  if ! ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 900 ${skip:+-E "$skip"}; then
-    echo "== Running once more, under Wine, the tests that failed above"
-    ctest --rerun-failed --output-on-failure --timeout 900 || rc=$?
+  # and said so; a test that fails again fails the run. They are picked by
+  # name: the tests are listed anew under Wine for each ctest run, so a number
+  # of the first run may name another test in the second (a test program that
+  # Wine failed to start while listing is enough). The slowest test
+  # takes well under a minute under Wine; five minutes means it hangs.
+  if ! ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 300 ${skip:+-E "$skip"}; then
+    local failed
+    failed=$(sed -n 's/^[0-9]*://p' Testing/Temporary/LastTestsFailed.log 2>/dev/null |
+               sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
+    if [ -z "$failed" ]; then
+      echo "== ctest failed with no failed test on record" >&2
+      rc=1
+    else
+      echo "== Running once more, under Wine, the tests that failed above"
+      ctest --no-tests=error --output-on-failure --timeout 300 -R "^($failed)\$" \
+        ${skip:+-E "$skip"} || rc=$?
+    fi
   fi
   wineserver -k >/dev/null 2>&1 || true
   return $rc

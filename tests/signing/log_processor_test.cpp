@@ -169,6 +169,18 @@ Seen ReadSeen(const std::filesystem::path& dir) {
   return seen;
 }
 
+// The record of a child that is still running: it appears by a rename, and
+// opening it can still fail for a moment under Wine, so an unreadable record
+// is read again rather than taken for an empty one.
+Seen AwaitSeen(const std::filesystem::path& dir) {
+  AwaitFile(dir / "args.txt");
+  for (;;) {
+    const std::string bytes = ReadBytes(dir / "args.txt");
+    if (bytes.find('\n') != std::string::npos) return ReadSeen(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 class FakeProcessorRun : public ::testing::Test {
  protected:
   // A log folder with blanks in its name, as administrators' folders have.
@@ -259,20 +271,20 @@ TEST_F(FakeProcessorRun, MissingProgramReportsTheSystemTextWithTheCaption) {
 
 TEST_F(FakeProcessorRun, StopEndsTheChildAndTheRun) {
   WriteBytes(dir_ / "report.txt", "SLEEP\n");
-  std::stop_source stop;
   std::exception_ptr thrown;
-  std::thread runner([&] {
+  // A joining thread: whatever fails below, leaving the test stops the run,
+  // which ends the sleeping child instead of leaving it behind.
+  std::jthread runner([&](std::stop_token stop) {
     LogProcessorRun run = VerificationRun(dir_ / "a.log");
     run.program = PathToUtf8(FakeProcessor());
     try {
-      RunLogProcessor(run, stop.get_token(), nullptr);
+      RunLogProcessor(run, stop, nullptr);
     } catch (...) {
       thrown = std::current_exception();
     }
   });
-  testing::AwaitFile(dir_ / "args.txt");
-  const pid_t child = ReadSeen(dir_.path()).pid;
-  stop.request_stop();
+  const pid_t child = AwaitSeen(dir_.path()).pid;
+  runner.request_stop();
   runner.join();
   ASSERT_TRUE(thrown);
   EXPECT_THROW(std::rethrow_exception(thrown), LogProcessorStopped);

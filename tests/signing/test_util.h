@@ -26,8 +26,11 @@ class SigningDir : public TempDir {
 
 // Waits for a file that another process writes; the tests give no timing,
 // so this waits as long as it takes (ctest's own limit ends a hung test).
+// Asking for the file may fail for a moment while the writer renames it into
+// place (Wine says so with an error); that is waited out like its absence.
 inline void AwaitFile(const std::filesystem::path& p) {
-  while (!std::filesystem::exists(p))
+  std::error_code ec;
+  while (!std::filesystem::exists(p, ec))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
