@@ -426,27 +426,29 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
                  const std::atomic<bool>* stop) {
   std::ifstream in;
   if (!OpenAt(path, from, in, error)) return false;
-  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::unique_ptr<char[]> block(
+      encoding == LogEncoding::kUtf8 ? nullptr : new char[kBlock]);
   std::uint64_t pos = from;
   int reports = 0;
   while (pos < to) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
     std::size_t got;
-    if (!ReadSome(in, block.get(), want, got, error)) return false;
-    if (got != want) return false;  // shorter than it was
-    std::size_t used;
     if (encoding == LogEncoding::kUtf8) {
-      used =
-          std::min<std::size_t>(got, static_cast<std::size_t>(out_end - out));
-      std::memcpy(out, block.get(), used);
-      out += used;
+      // Plain UTF-8 is its own text: it is read straight into its place.
+      if (want > static_cast<std::size_t>(out_end - out))
+        return false;  // more text than counted
+      if (!ReadSome(in, out, want, got, error)) return false;
+      if (got != want) return false;  // shorter than it was
+      out += got;
     } else {
-      used =
+      if (!ReadSome(in, block.get(), want, got, error)) return false;
+      if (got != want) return false;  // shorter than it was
+      const std::size_t used =
           DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()),
                            got, out, out_end);
+      if (used != got) return false;  // more text than counted
     }
-    if (used != got) return false;  // more text than counted
     pos += got;
     if (progress) {
       const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) /
