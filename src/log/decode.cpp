@@ -64,7 +64,15 @@ class Utf8Validator {
     while (ok_ && i < n) {
       if (need_ == 0) {
         i += AsciiRun(p + i, n - i);
+        // Cyrillic text is a run of two-byte characters: those are taken
+        // whole, without the state machine.
+        const std::size_t from = i;
+        while (i + 1 < n && p[i] >= 0xC2 && p[i] <= 0xDF &&
+               (p[i + 1] & 0xC0) == 0x80)
+          i += 2;
+        if (i != from) non_ascii_ = true;
         if (i >= n) break;
+        if (p[i] < 0x80) continue;
       }
       Step(p[i++]);
     }
@@ -133,6 +141,18 @@ const Cp1251Table& Cp1251Codes() {
 // other high bytes take two).
 bool Cp1251TakesThree(unsigned char c) {
   return (Cp1251Codes().code[c] >> 24) == 3;
+}
+
+// The same for the bytes 0x80..0xBF, the only ones that can take three: bit
+// (c & 0x3F) is set when byte c does. Counting tests one bit a byte.
+std::uint64_t Cp1251ThreeBits() {
+  static const std::uint64_t bits = [] {
+    std::uint64_t b = 0;
+    for (unsigned c = 0x80; c < 0xC0; ++c)
+      if (Cp1251TakesThree(static_cast<unsigned char>(c))) b |= std::uint64_t{1} << (c & 0x3F);
+    return b;
+  }();
+  return bits;
 }
 
 // Decodes Windows-1251 into [out, out_end) and returns how many input bytes
@@ -342,6 +362,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
   std::ifstream in;
   if (!OpenAt(path, from, in, error)) return false;
   std::unique_ptr<char[]> block(new char[kBlock]);
+  const std::uint64_t three_bits = Cp1251ThreeBits();
   std::uint64_t pos = from;
   int reports = 0;
   while (pos < to) {
@@ -373,7 +394,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
           _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
           _mm_set1_epi8(static_cast<char>(0x80)))));
       for (; maybe != 0; maybe &= maybe - 1)
-        out.three += Cp1251TakesThree(p[i + static_cast<std::size_t>(__builtin_ctz(maybe))]);
+        out.three += (three_bits >> (p[i + static_cast<std::size_t>(__builtin_ctz(maybe))] & 0x3F)) & 1;
     }
 #endif
     for (; i + 8 <= got; i += 8) {

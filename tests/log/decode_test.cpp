@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,36 @@ TEST(DecodeTest, DetectEncoding) {
   EXPECT_EQ(DetectEncoding("\xFE\xFF"), LogEncoding::kUtf16Be);
   EXPECT_EQ(DetectEncoding("\xD0"),
             LogEncoding::kCp1251);  // cut sequence at the end
+}
+
+// The rule "valid UTF-8 with a byte above ASCII" against a reading
+// character by character, on random mixes of valid and broken sequences.
+TEST(DecodeTest, DetectedUtf8IsExactlyTheValidUtf8) {
+  const std::string pieces[] = {
+      "a",          " ",            "\xD0\x96",     "\xD1\x8F",
+      "\xC2\x80",   "\xDF\xBF",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+      "\xC0\xAF",   "\xC1\xBF",     "\xC2",         "\xDF",
+      "\x80",       "\xBF",         "\xE0\x80\x80", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xD0\xD0",
+  };
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 20000; ++round) {
+    std::string s;
+    const int n = static_cast<int>(rng() % 24);
+    for (int k = 0; k < n; ++k) {
+      // Mostly valid Cyrillic and ASCII, as in logs, with a broken piece now
+      // and then.
+      const std::size_t pick = rng() % 8 != 0 ? rng() % 4 : rng() % std::size(pieces);
+      s += pieces[pick];
+    }
+    s.resize(rng() % (s.size() + 1));  // a sequence may be cut at the end
+    const bool high = std::any_of(s.begin(), s.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x80;
+    });
+    EXPECT_EQ(DetectEncoding(s), IsValidUtf8(s) && high ? LogEncoding::kUtf8
+                                                        : LogEncoding::kCp1251)
+        << ::testing::PrintToString(s);
+  }
 }
 
 TEST(DecodeTest, LineEnds) {
