@@ -56,8 +56,16 @@ for log in "$@"; do
   for ((i = 0; i < runs; i++)); do
     timed grep env LC_ALL=C grep -c -F -f "$patterns" "$log"
     timed floor "$floor" "$log"
-    timed cli "$cli" --quiet info "$log"
-    [ -z "$base" ] || timed base "$base" --quiet info "$log"
+    # The two programs take turns at going first: a program started right
+    # after another that used as much memory finds it freshly freed, which
+    # costs less on some machines (a VM that hands free memory back).
+    if [ -n "$base" ] && ((i % 2 == 1)); then
+      timed base "$base" --quiet info "$log"
+      timed cli "$cli" --quiet info "$log"
+    else
+      timed cli "$cli" --quiet info "$log"
+      [ -z "$base" ] || timed base "$base" --quiet info "$log"
+    fi
   done
   size=$(stat -c %s "$log")
   g=$(median "$work/grep" 1)
