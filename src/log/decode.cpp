@@ -42,6 +42,45 @@ inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   return i;
 }
 
+// How many bytes from `p` on (at most n), taken sixteen at a time, are ASCII
+// and whole two-byte UTF-8 characters (U+0080..U+07FF, Cyrillic among them),
+// ending between two characters; `p` must start a character. `non_ascii` is
+// set when the run holds a byte above ASCII. Longer sequences and broken ones
+// end the run; the byte-wise validator takes them.
+inline std::size_t TwoByteRun(const unsigned char* p, std::size_t n,
+                              bool& non_ascii) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  unsigned carry = 0;  // the byte before p + i opens a two-byte character
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      if (carry != 0) break;
+      continue;
+    }
+    // As signed bytes: continuations 0x80..0xBF are -128..-65, the leads
+    // 0xC2..0xDF of two-byte characters -62..-33.
+    const auto cont = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+    const auto lead = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
+                      _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+    if ((cont | lead) != high) break;  // 0xC0, 0xC1 or 0xE0 and up
+    // Each continuation right after a lead, and each lead followed by one.
+    if (cont != (((lead << 1) | carry) & 0xFFFFu)) break;
+    carry = lead >> 15;
+    non_ascii = true;
+  }
+  // A lead at the end of the run whose continuation was not looked at is
+  // left to the byte-wise validator.
+  if (carry != 0) --i;
+#else
+  (void)p, (void)n, (void)non_ascii;
+#endif
+  return i;
+}
+
 std::size_t MarkLength(LogEncoding e) {
   switch (e) {
     case LogEncoding::kUtf8Bom:
@@ -63,9 +102,11 @@ class Utf8Validator {
     std::size_t i = 0;
     while (ok_ && i < n) {
       if (need_ == 0) {
+        // Cyrillic text is ASCII and two-byte characters: those are taken
+        // whole, sixteen bytes and then two at a time, without the state
+        // machine.
+        i += TwoByteRun(p + i, n - i, non_ascii_);
         i += AsciiRun(p + i, n - i);
-        // Cyrillic text is a run of two-byte characters: those are taken
-        // whole, without the state machine.
         const std::size_t from = i;
         while (i + 1 < n && p[i] >= 0xC2 && p[i] <= 0xDF &&
                (p[i + 1] & 0xC0) == 0x80)
@@ -346,6 +387,13 @@ struct alignas(64) SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
   std::uint64_t three = 0;  // of them, those that take three bytes as UTF-8
   std::uint64_t bytes = 0;  // read
+  // The three-byte count only matters when the file turns out to be
+  // Windows-1251, so it is left out while the piece is still valid UTF-8:
+  // up to `uncounted_to` (a file position) it still has to be taken, which
+  // is needed only when `uncounted_high` is not 0 and the file is
+  // Windows-1251 (valid UTF-8 up to a broken byte, or in one half only).
+  std::uint64_t uncounted_to = 0;
+  std::uint64_t uncounted_high = 0;
   Utf8Validator validator;
 };
 
@@ -364,6 +412,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
   std::unique_ptr<char[]> block(new char[kBlock]);
   const std::uint64_t three_bits = Cp1251ThreeBits();
   std::uint64_t pos = from;
+  out.uncounted_to = from;
   int reports = 0;
   while (pos < to) {
     std::size_t got;
@@ -376,6 +425,8 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     const std::size_t skipped = std::min(skip, got);
     skip -= skipped;
     out.validator.Feed(p + skipped, got - skipped);
+    const bool count_three = !out.validator.ok();
+    const std::uint64_t high_before = out.high;
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 16 <= got; i += 16) {
@@ -388,6 +439,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
       c = (c & 0x3333u) + ((c >> 2) & 0x3333u);
       c = (c + (c >> 4)) & 0x0F0Fu;
       out.high += (c + (c >> 8)) & 0x1Fu;
+      if (!count_three) continue;
       // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
       // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
       unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
@@ -403,6 +455,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
       const std::uint64_t h = w & 0x8080808080808080ull;
       if (h == 0) continue;
       out.high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
+      if (!count_three) continue;
       // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
       // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
       const std::uint64_t x =
@@ -414,11 +467,15 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     for (; i < got; ++i) {
       if (p[i] >= 0x80) {
         ++out.high;
-        out.three += Cp1251TakesThree(p[i]);
+        if (count_three) out.three += Cp1251TakesThree(p[i]);
       }
     }
     pos += got;
     out.bytes += got;
+    if (!count_three) {
+      out.uncounted_to = pos;
+      out.uncounted_high += out.high - high_before;
+    }
     if (progress && size > 0) {
       const int r = static_cast<int>(
           100.0 * static_cast<double>(pos - from) /
@@ -433,6 +490,31 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     in.read(more, static_cast<std::streamsize>(std::min<std::size_t>(extra, 4)));
     out.validator.Feed(reinterpret_cast<const unsigned char*>(more),
                        static_cast<std::size_t>(in.gcount()));
+  }
+  return true;
+}
+
+// Adds to `three` the bytes of [from, to) of a file that take three bytes
+// as Windows-1251 characters in UTF-8: the part that CountSlice left out
+// while it was valid UTF-8. False when the file cannot be read.
+bool CountThree(const std::filesystem::path& path, std::uint64_t from,
+                std::uint64_t to, std::uint64_t& three, std::string& error) {
+  std::ifstream in;
+  if (!OpenAt(path, from, in, error)) return false;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  const std::uint64_t three_bits = Cp1251ThreeBits();
+  for (std::uint64_t pos = from; pos < to;) {
+    std::size_t got;
+    if (!ReadSome(in, block.get(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos)),
+                  got, error))
+      return false;
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const auto c = static_cast<unsigned char>(block[i]);
+      if ((c & 0xC0) == 0x80) three += (three_bits >> (c & 0x3F)) & 1;
+    }
+    pos += got;
   }
   return true;
 }
@@ -636,6 +718,18 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
                      (mid == 0 || second.validator.Finish());
   const bool non_ascii =
       first.validator.non_ascii() || second.validator.non_ascii();
+  LogEncoding encoding = DetectEncoding(head);
+  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
+    encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
+  }
+  if (encoding == LogEncoding::kCp1251) {
+    if (first.uncounted_high > 0 &&
+        !CountThree(path, 0, first.uncounted_to, first.three, error))
+      return false;
+    if (second.uncounted_high > 0 &&
+        !CountThree(path, mid, second.uncounted_to, second.three, error))
+      return false;
+  }
   // The second half was counted to the end of the file as it is now.
   const std::uint64_t total = first.bytes + second.bytes;
   const std::uint64_t high = first.high + second.high;
@@ -643,10 +737,6 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   const std::uint64_t high_before_mid = first.high;
   const std::uint64_t three_before_mid = first.three;
   int reports = 0;
-  LogEncoding encoding = DetectEncoding(head);
-  if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
-    encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
-  }
   std::uint64_t out_size = total;
   if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)

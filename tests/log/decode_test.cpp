@@ -116,6 +116,20 @@ TEST(DecodeTest, DetectedUtf8IsExactlyTheValidUtf8) {
                                                         : LogEncoding::kCp1251)
         << ::testing::PrintToString(s);
   }
+  // A character at every place against the sixteen-byte steps of the check:
+  // whole, without its continuation, or with a second lead after it.
+  for (std::size_t at = 0; at < 40; ++at) {
+    for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{20}}) {
+      const std::string before(at, 'a'), rest(after, 'a');
+      EXPECT_EQ(DetectEncoding(before + "\xD0\x96" + rest), LogEncoding::kUtf8)
+          << at << " " << after;
+      EXPECT_EQ(DetectEncoding(before + "\xD0" + rest), LogEncoding::kCp1251)
+          << at << " " << after;
+      EXPECT_EQ(DetectEncoding(before + "\xD0\xD0\x96" + rest),
+                LogEncoding::kCp1251)
+          << at << " " << after;
+    }
+  }
 }
 
 TEST(DecodeTest, LineEnds) {
@@ -317,6 +331,46 @@ TEST(ReadLogFileTest, CharacterCutByTheMiddle) {
         << error;
     EXPECT_EQ(info.encoding, DetectEncoding(bytes)) << c.name;
     EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes)) << c.name;
+  }
+}
+
+// A file that is valid UTF-8 for a long stretch and then is not reads as
+// Windows-1251 all through, from the two halves at once: the count of the
+// valid stretch is taken afresh for Windows-1251. A count that came out
+// wrong would send the reading back to the start, which the progress shows.
+TEST(ReadLogFileTest, Utf8ThatBreaksLateIsWindows1251Throughout) {
+  testing::TempDir dir;
+  constexpr std::size_t kSize = std::size_t{66} << 20;
+  // UTF-8 "Ж—№" whose bytes 0x96, 0x97 (in "—"), 0x84 and 0x96 (in "№")
+  // take three bytes each as Windows-1251 characters.
+  const std::string valid = "Raven: \xD0\x96\xE2\x80\x94\xE2\x84\x96 ok\r\n";
+  struct Case {
+    const char* name;
+    std::size_t broken_at;  // where a lone 0xC0 breaks the UTF-8
+  };
+  const Case cases[] = {
+      {"broken_in_the_second_half", kSize / 2 + (std::size_t{9} << 20)},
+      {"broken_late_in_the_first_half", kSize / 2 - (std::size_t{5} << 20)},
+      {"broken_near_the_end", kSize - 10},
+  };
+  std::string file;
+  while (file.size() < kSize) file += valid;
+  file.resize(kSize);
+  for (const Case& c : cases) {
+    std::string bytes = file;
+    bytes[c.broken_at] = '\xC0';
+    const auto path = dir.Write("late.log", bytes);
+    TextBytes utf8;
+    std::string error;
+    ReadInfo info;
+    std::vector<double> progress;
+    ASSERT_TRUE(ReadLogFile(path, utf8, error,
+                            [&](double f) { progress.push_back(f); }, nullptr,
+                            UINT64_MAX, &info))
+        << error;
+    EXPECT_EQ(info.encoding, LogEncoding::kCp1251) << c.name;
+    EXPECT_TRUE(std::string_view(utf8) == Cp1251ToUtf8(bytes)) << c.name;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.name;
   }
 }
 
