@@ -394,6 +394,7 @@ struct alignas(64) SliceCount {
   // Windows-1251 (valid UTF-8 up to a broken byte, or in one half only).
   std::uint64_t uncounted_to = 0;
   std::uint64_t uncounted_high = 0;
+  bool three_always = false;  // count them even while the text is valid UTF-8
   Utf8Validator validator;
 };
 
@@ -425,7 +426,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     const std::size_t skipped = std::min(skip, got);
     skip -= skipped;
     out.validator.Feed(p + skipped, got - skipped);
-    const bool count_three = !out.validator.ok();
+    const bool count_three = out.three_always || !out.validator.ok();
     const std::uint64_t high_before = out.high;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -490,31 +491,6 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
     in.read(more, static_cast<std::streamsize>(std::min<std::size_t>(extra, 4)));
     out.validator.Feed(reinterpret_cast<const unsigned char*>(more),
                        static_cast<std::size_t>(in.gcount()));
-  }
-  return true;
-}
-
-// Adds to `three` the bytes of [from, to) of a file that take three bytes
-// as Windows-1251 characters in UTF-8: the part that CountSlice left out
-// while it was valid UTF-8. False when the file cannot be read.
-bool CountThree(const std::filesystem::path& path, std::uint64_t from,
-                std::uint64_t to, std::uint64_t& three, std::string& error) {
-  std::ifstream in;
-  if (!OpenAt(path, from, in, error)) return false;
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  const std::uint64_t three_bits = Cp1251ThreeBits();
-  for (std::uint64_t pos = from; pos < to;) {
-    std::size_t got;
-    if (!ReadSome(in, block.get(),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos)),
-                  got, error))
-      return false;
-    if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      const auto c = static_cast<unsigned char>(block[i]);
-      if ((c & 0xC0) == 0x80) three += (three_bits >> (c & 0x3F)) & 1;
-    }
-    pos += got;
   }
   return true;
 }
@@ -723,12 +699,18 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
   }
   if (encoding == LogEncoding::kCp1251) {
-    if (first.uncounted_high > 0 &&
-        !CountThree(path, 0, first.uncounted_to, first.three, error))
-      return false;
-    if (second.uncounted_high > 0 &&
-        !CountThree(path, mid, second.uncounted_to, second.three, error))
-      return false;
+    // The stretches counted as UTF-8 are counted again for Windows-1251.
+    const std::uint64_t starts[] = {0, mid};
+    SliceCount* const counts[] = {&first, &second};
+    for (int k = 0; k < 2; ++k) {
+      if (counts[k]->uncounted_high == 0) continue;
+      SliceCount again;
+      again.three_always = true;
+      if (!CountSlice(path, starts[k], counts[k]->uncounted_to, 0, 0, again,
+                      error, {}, 0, stop))
+        return false;
+      counts[k]->three += again.three;
+    }
   }
   // The second half was counted to the end of the file as it is now.
   const std::uint64_t total = first.bytes + second.bytes;
