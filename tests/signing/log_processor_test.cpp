@@ -18,7 +18,6 @@
 namespace vigilog {
 namespace {
 
-using testing::AwaitFile;
 using testing::FakeProcessor;
 using testing::ReadBytes;
 using testing::SigningDir;
@@ -157,8 +156,8 @@ struct Seen {
   std::vector<std::string> args;
 };
 
-Seen ReadSeen(const std::filesystem::path& dir) {
-  std::istringstream in(ReadBytes(dir / "args.txt"));
+Seen ParseSeen(const std::string& bytes) {
+  std::istringstream in(bytes);
   Seen seen;
   std::string pid;
   std::getline(in, pid);
@@ -169,14 +168,17 @@ Seen ReadSeen(const std::filesystem::path& dir) {
   return seen;
 }
 
-// The record of a child that is still running: it appears by a rename, and
-// opening it can still fail for a moment under Wine, so an unreadable record
-// is read again rather than taken for an empty one.
+Seen ReadSeen(const std::filesystem::path& dir) {
+  return ParseSeen(ReadBytes(dir / "args.txt"));
+}
+
+// The record of a child that is still running. It appears by a rename, and
+// under Wine opening it can still fail for a moment: until it reads as a
+// whole line or more, it is read again (an absent file reads as nothing).
 Seen AwaitSeen(const std::filesystem::path& dir) {
-  AwaitFile(dir / "args.txt");
   for (;;) {
     const std::string bytes = ReadBytes(dir / "args.txt");
-    if (bytes.find('\n') != std::string::npos) return ReadSeen(dir);
+    if (bytes.find('\n') != std::string::npos) return ParseSeen(bytes);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
