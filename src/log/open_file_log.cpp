@@ -1,14 +1,17 @@
 // The loading pass: read and decode, classify the lines on up to two threads
-// (two halves split at a line end, merged in order), then settle the lists and
-// the edition.
+// (pieces split at line ends, joined in order), then settle the lists and the
+// edition.
 #include "log/open_file_log.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -67,8 +70,8 @@ void AppendTo(std::vector<T>& to, std::vector<T>& from) {
   std::vector<T>().swap(from);
 }
 
-// The halves' stores are joined a few megabytes at a time, each piece given
-// back once copied: the second half is not held twice at the peak.
+// The pieces' stores are joined a few megabytes at a time, each given back
+// once copied: nothing is held twice at the peak.
 constexpr std::size_t kJoinBytes = std::size_t{4} << 20;
 
 // Copies `count` four-byte items through `copy(first, n)`, a piece at a
@@ -94,13 +97,16 @@ void AppendTo(LineViews& to, LineViews& from) {
 }
 
 void JoinLineEnds(detail::Partial& first, detail::Partial& second) {
-  // The second half's 4 GiB marks, counted from the start of the text, join
+  // The later piece's 4 GiB marks, counted from the start of the text, join
   // where the first's stop.
   for (std::size_t k = first.line_wraps.size(); k < second.line_wraps.size(); ++k)
     first.line_wraps.push_back(second.line_wraps[k] + first.line_ends.size());
   auto& to = first.line_ends;
   auto& from = second.line_ends;
-  to.reserve(to.size() + from.size());
+  // Room that grows as a vector does: the pieces come one after another.
+  if (to.capacity() < to.size() + from.size())
+    to.reserve(
+        std::max(to.size() + from.size(), to.capacity() + to.capacity() / 2));
   CopyGivingBack(from.size(), from.data(), [&](std::size_t i, std::size_t n) {
     to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
               from.begin() + static_cast<std::ptrdiff_t>(i + n));
@@ -108,15 +114,63 @@ void JoinLineEnds(detail::Partial& first, detail::Partial& second) {
   std::vector<std::uint32_t>().swap(from);
 }
 
-// Where the second half starts: after the first line end at or past the middle.
-std::size_t SplitPoint(std::string_view text) {
-  std::size_t i = text.size() / 2;
+// The start of the line after the first line end at or after `at` (the
+// text's size when there is none).
+std::size_t LineStartAfter(std::string_view text, std::size_t at) {
+  std::size_t i = at;
   while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
   if (i >= text.size()) return text.size();
   if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
     return i + 2;
   return i + 1;
 }
+
+// A stretch of the text that one thread classifies a block at a time, and
+// whose far half the other thread may take once it has run out of work.
+// Both ends are always line starts.
+class SharedRange {
+ public:
+  // Blocks of a 256th of the text, 64 KiB to 4 MiB: the progress moves in
+  // steps of about that, and what is left at the end is at most a block.
+  explicit SharedRange(std::size_t text_size)
+      : block_(std::clamp(text_size / 256, std::size_t{64} << 10,
+                          std::size_t{4} << 20)) {}
+
+  void Reset(std::size_t from, std::size_t to) {
+    const std::lock_guard lock(mutex_);
+    claimed_ = from;
+    limit_ = to;
+  }
+  // The next block, or nullopt when the range is done.
+  std::optional<std::pair<std::size_t, std::size_t>> Claim(
+      std::string_view text) {
+    const std::lock_guard lock(mutex_);
+    if (claimed_ >= limit_) return std::nullopt;
+    const std::size_t from = claimed_;
+    claimed_ = std::min(LineStartAfter(text, from + block_), limit_);
+    return std::pair{from, claimed_};
+  }
+  // Takes the far half of what is not claimed yet, or nullopt when too
+  // little is left to be worth it.
+  std::optional<std::pair<std::size_t, std::size_t>> TakeHalf(
+      std::string_view text) {
+    const std::lock_guard lock(mutex_);
+    if (claimed_ >= limit_ || limit_ - claimed_ < 2 * block_)
+      return std::nullopt;
+    const std::size_t split =
+        LineStartAfter(text, claimed_ + (limit_ - claimed_) / 2);
+    if (split >= limit_) return std::nullopt;
+    const std::pair taken{split, limit_};
+    limit_ = split;
+    return taken;
+  }
+
+ private:
+  const std::size_t block_;
+  std::mutex mutex_;
+  std::size_t claimed_ = 0;
+  std::size_t limit_ = 0;
+};
 
 // nullopt when the log fits in memory (or the system does not say how much
 // it has), else the refusal.
@@ -255,65 +309,131 @@ LoadResult OpenFileLog(const LoadRequest& request) {
         all.substr(0, std::min(all.find_first_of("\r\n"), all.size()));
     const bool signed_log = !all.empty() && IsSignedLogHeader(line1);
 
-    // Two halves on two threads when there is enough to share.
-    int threads =
+    // Two threads start on the two halves; one that finishes first takes the
+    // far half of what the other has left, and so on, so that a thread on a
+    // slower processor (a busy one, or an efficiency core) holds up nothing.
+    const int threads =
         request.threads > 0
             ? request.threads
             : static_cast<int>(std::min(
                   2u, std::max(1u, std::thread::hardware_concurrency())));
+    const bool shared = threads >= 2 && all.size() >= (std::size_t{1} << 20);
     const std::size_t split =
-        threads >= 2 && all.size() >= (std::size_t{1} << 20) ? SplitPoint(all)
-                                                             : all.size();
-    Partial first, second;
+        shared ? LineStartAfter(all, all.size() / 2) : all.size();
+    Partial sample;
+    double whole = 0;
     {
       // A look at the first lines sizes the stores for the whole log.
       constexpr std::size_t kSample = std::size_t{4} << 20;
       if (all.size() > kSample) {
         std::size_t end = kSample;
         while (end < all.size() && all[end] != '\n' && all[end] != '\r') ++end;
-        Partial sample;
         LineClassifier(all.data(), signed_log, sample)
             .Run(all.data(), all.data() + end, {}, nullptr);
-        const double whole =
-            static_cast<double>(all.size()) / static_cast<double>(end);
-        ReserveLike(first, sample,
-                    whole);  // the first half takes the second in, too
-        ReserveLike(second, sample,
-                    whole * static_cast<double>(all.size() - split) /
-                        static_cast<double>(all.size()));
+        whole = static_cast<double>(all.size()) / static_cast<double>(end);
       }
     }
-    LineClassifier w1(all.data(), signed_log, first);
-    LineClassifier w2(all.data(), signed_log, second);
-    std::exception_ptr second_error;
+    // What each thread classified: stretches of the text, each in order, by
+    // where they start.
+    struct Stretch {
+      std::size_t start;
+      Partial part;
+    };
+    std::deque<Stretch> stretches[2];
+    SharedRange ranges[2] = {SharedRange(all.size()), SharedRange(all.size())};
+    ranges[0].Reset(0, split);
+    ranges[1].Reset(split, all.size());
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> abandon{false};
+    const double size =
+        static_cast<double>(std::max<std::size_t>(all.size(), 1));
+    auto work = [&](int me) {
+      std::size_t from = me == 0 ? 0 : split;
+      std::size_t to = me == 0 ? split : all.size();
+      for (;;) {
+        Stretch& s = stretches[me].emplace_back();
+        s.start = from;
+        if (whole > 0) {
+          // The first stretch takes all the others in at the end.
+          const double share =
+              s.start == 0 ? 1.0 : static_cast<double>(to - from) / size;
+          ReserveLike(s.part, sample, whole * share);
+        }
+        LineClassifier classifier(all.data(), signed_log, s.part);
+        while (const auto block = ranges[me].Claim(all)) {
+          if (abandon.load(std::memory_order_relaxed)) return;
+          classifier.Run(all.data() + block->first, all.data() + block->second,
+                         {}, request.stop);
+          if (s.part.stopped) return;
+          done += block->second - block->first;
+          if (me == 0)
+            report(1.0 / 3 + static_cast<double>(done.load()) / size * 2 / 3);
+        }
+        if (threads < 2) return;
+        const auto taken = ranges[1 - me].TakeHalf(all);
+        if (!taken) return;
+        std::tie(from, to) = *taken;
+        ranges[me].Reset(from, to);
+      }
+    };
+    std::exception_ptr helper_error;
     std::thread helper;
-    if (split < all.size()) {
+    if (shared) {
       helper = std::thread([&] {
         try {
-          w2.Run(all.data() + split, all.data() + all.size(), {}, request.stop);
+          work(1);
         } catch (...) {
-          second_error = std::current_exception();
+          helper_error = std::current_exception();
         }
       });
     }
     try {
-      w1.Run(
-          all.data(), all.data() + split,
-          [&](double f) { report(1.0 / 3 + f * 2 / 3); }, request.stop);
+      work(0);
     } catch (...) {
+      abandon = true;
       if (helper.joinable()) helper.join();
       throw;
     }
     if (helper.joinable()) helper.join();
-    if (second_error) std::rethrow_exception(second_error);
-    if (first.stopped || second.stopped) {
+    if (helper_error) std::rethrow_exception(helper_error);
+    std::vector<Stretch*> order;
+    for (auto& list : stretches)
+      for (Stretch& s : list) order.push_back(&s);
+    std::sort(
+        order.begin(), order.end(),
+        [](const Stretch* a, const Stretch* b) { return a->start < b->start; });
+    bool stopped = false;
+    for (const Stretch* s : order) stopped = stopped || s->part.stopped;
+    if (stopped) {
       LoadResult r;
       r.status = LoadStatus::kStopped;
       return r;
     }
+    Partial& first = order.front()->part;
 
-    // Merge the halves in file order.
-    JoinLineEnds(first, second);
+    // Join the stretches in file order; each is given back once it is taken
+    // in.
+    std::optional<int> build_line = first.game_build;
+    int kill_format = first.kill_format;
+    std::vector<std::string_view> names = std::move(first.names);
+    detail::SeenNames seen_names;
+    for (std::string_view n : names) seen_names.Insert(n);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+      Partial& part = order[k]->part;
+      JoinLineEnds(first, part);
+      AppendTo(first.kill, part.kill);
+      AppendTo(first.chat, part.chat);
+      AppendTo(first.ban, part.ban);
+      AppendTo(first.special, part.special);
+      AppendTo(first.session, part.session);
+      AppendTo(first.identities, part.identities);
+      for (std::string_view n : part.names) {
+        if (seen_names.Insert(n)) names.push_back(n);
+      }
+      if (part.kill_format != 0) kill_format = part.kill_format;
+      if (part.game_build) build_line = part.game_build;
+      part = Partial();
+    }
     text->line_ends = std::move(first.line_ends);
     text->line_wraps = std::move(first.line_wraps);
     ParsedLog& log = result.log;
@@ -321,20 +441,11 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     log.file_stamp = stamp;
     log.encoding = read_info.encoding;
     log.source_bytes = read_info.bytes;
-    AppendTo(first.kill, second.kill);
-    AppendTo(first.chat, second.chat);
-    AppendTo(first.ban, second.ban);
-    AppendTo(first.special, second.special);
-    AppendTo(first.session, second.session);
     log.kill_lines = std::move(first.kill);
     log.chat_lines = std::move(first.chat);
     log.ban_lines = std::move(first.ban);
     log.special_kill_lines = std::move(first.special);
-    log.kill_format = second.kill_format  ? second.kill_format
-                      : first.kill_format ? first.kill_format
-                                          : request.kill_format;
-    const std::optional<int> build_line =
-        second.game_build ? second.game_build : first.game_build;
+    log.kill_format = kill_format ? kill_format : request.kill_format;
     log.game_build = build_line ? *build_line : request.game_build;
     log.signed_log = signed_log;
     if (signed_log)
@@ -344,18 +455,9 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     // PlayerNames: every distinct text once, in first-seen order, to the
     // collation.
     const Collator collator(request.collation_locale);
-    {
-      std::vector<std::string_view> names = std::move(first.names);
-      detail::SeenNames seen;
-      for (std::string_view n : names) seen.Insert(n);
-      for (std::string_view n : second.names) {
-        if (seen.Insert(n)) names.push_back(n);
-      }
-      log.player_names = CollatedUnique(collator, std::move(names));
-    }
+    log.player_names = CollatedUnique(collator, std::move(names));
 
     if (signed_log) {
-      AppendTo(first.identities, second.identities);
       std::vector<std::string> pool;
       std::unordered_set<std::string> seen;
       for (const auto& [killer, hash] : first.identities) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -392,9 +394,8 @@ TEST(OpenFileLogTest, EditionDialogChangesTheSettings) {
   EXPECT_FALSE(r.new_edition_settings.has_value());
 }
 
-// A log big enough to be shared by two threads must give what one thread gives.
-TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
-  testing::TempDir dir;
+// A signed log of some megabytes with every kind of line and every line end.
+std::string MixedLog() {
   std::string text =
       "----- BEGIN STALKER LOG \\2024.05.01 12:30:45.123 -----\r\n";
   const char* ends[] = {"\r\n", "\n", "\r"};
@@ -411,13 +412,10 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
       text += "'xrCore' build " + std::to_string(3000 + i / 500) + "\n";
     if (i % 13 == 0) text += Utf8ToCp1251("Чат: " + n + ": привет") + "\r\n";
   }
-  const auto path = dir.Write("big.log", text);
-  ASSERT_GT(text.size(), std::size_t{2} << 20);
-  LoadRequest one = Request(path);
-  one.threads = 1;
-  LoadRequest two = Request(path);
-  two.threads = 2;
-  const LoadResult a = OpenFileLog(one), b = OpenFileLog(two);
+  return text;
+}
+
+void ExpectSameLog(const LoadResult& a, const LoadResult& b) {
   ASSERT_EQ(a.status, LoadStatus::kOk);
   ASSERT_EQ(b.status, LoadStatus::kOk);
   EXPECT_TRUE(std::ranges::equal(a.log.buffer->line_ends, b.log.buffer->line_ends));
@@ -425,13 +423,45 @@ TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
   EXPECT_EQ(S(a.log.kill_lines), S(b.log.kill_lines));
   EXPECT_EQ(S(a.log.session_lines), S(b.log.session_lines));
   EXPECT_EQ(S(a.log.chat_lines), S(b.log.chat_lines));
+  EXPECT_EQ(S(a.log.special_kill_lines), S(b.log.special_kill_lines));
   EXPECT_EQ(S(a.log.player_names), S(b.log.player_names));
   EXPECT_EQ(a.log.kill_format, b.log.kill_format);
   EXPECT_EQ(a.log.game_build, b.log.game_build);
+}
+
+// A log big enough to be shared by two threads must give what one thread gives.
+TEST(OpenFileLogTest, TwoThreadsGiveTheResultOfOne) {
+  testing::TempDir dir;
+  const std::string text = MixedLog();
+  const auto path = dir.Write("big.log", text);
+  ASSERT_GT(text.size(), std::size_t{2} << 20);
+  LoadRequest one = Request(path);
+  one.threads = 1;
+  LoadRequest two = Request(path);
+  two.threads = 2;
+  const LoadResult a = OpenFileLog(one), b = OpenFileLog(two);
+  ExpectSameLog(a, b);
   EXPECT_EQ(a.log.game_build, 3119);
   EXPECT_EQ(a.log.player_names.size(), 997u + 13u);
   EXPECT_EQ(a.log.session_lines.size(),
             13u * 6u);  // identity lines: each killer with each hash
+}
+
+// The thread that reports the progress is held up at every report, so the
+// other finishes its half first and takes over the far half of what is left,
+// again and again: the pieces must still join in file order.
+TEST(OpenFileLogTest, AThreadHeldUpLeavesItsWorkToTheOther) {
+  testing::TempDir dir;
+  const auto path = dir.Write("big.log", MixedLog());
+  LoadRequest one = Request(path);
+  one.threads = 1;
+  LoadRequest two = Request(path);
+  two.threads = 2;
+  two.progress = [](double f) {
+    if (f > 1.0 / 3 && f < 1.0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  ExpectSameLog(OpenFileLog(one), OpenFileLog(two));
 }
 
 TEST(OpenFileLogTest, ProgressIsReportedAFewHundredTimesAtMost) {
