@@ -153,7 +153,7 @@ const Tables& GetTables() {
 // one set, first_lo[x & 15] & first_hi[x >> 4] & second_lo[y & 15] &
 // second_hi[y >> 4] has a bit (false hits are possible, misses are not).
 constexpr int kGroups = 16;
-constexpr int kMaxPerGroup = 4;
+constexpr int kMaxPerPair = 4;
 
 struct PairTables {
   // [set][nibble], twice over: vpshufb looks up within each 16-byte half of
@@ -162,8 +162,12 @@ struct PairTables {
   alignas(32) std::uint8_t first_hi[2][32] = {};
   alignas(32) std::uint8_t second_lo[2][32] = {};
   alignas(32) std::uint8_t second_hi[2][32] = {};
-  int count[kGroups] = {};
-  Candidate candidates[kGroups][kMaxPerGroup];  // offset: of the pair
+  // The tokens of each pair of bytes, by list (list 0: no token, where the
+  // nibbles matched by chance).
+  std::uint8_t list_of[1 << 16] = {};
+  int list_count = 1;
+  int count[kTokenCount + 1] = {};
+  Candidate candidates[kTokenCount + 1][kMaxPerPair];  // offset: of the pair
 
   PairTables() {
     for (int t = 0; t < kTokenCount; ++t) {
@@ -178,17 +182,32 @@ struct PairTables {
         second_lo[set][half + (y & 15)] |= bit;
         second_hi[set][half + (y >> 4)] |= bit;
       }
-      candidates[def.group][count[def.group]++] = CandidateOf(t, def.pair_at);
+      std::uint8_t& list = list_of[PairKey(x, y)];
+      if (list == 0) list = static_cast<std::uint8_t>(list_count++);
+      candidates[list][count[list]++] = CandidateOf(t, def.pair_at);
     }
+  }
+
+  // The key of the two bytes at `p`, as list_of is indexed.
+  static std::uint16_t PairKey(unsigned char x, unsigned char y) {
+    return static_cast<std::uint16_t>(x | (y << 8));
+  }
+  static std::uint16_t PairKeyAt(const char* p) {
+    std::uint16_t k;
+    std::memcpy(&k, p, 2);  // little-endian: x, then y
+    return k;
   }
 };
 
-// Every pair lies inside its token and every group has room for its tokens.
+// Every pair lies inside its token, and every list has room for its tokens.
 constexpr bool PairsFit() {
-  int count[kGroups] = {};
   for (const TokenDef& def : kTokens) {
     if (def.pair_at + 1u >= def.text.size() || def.group >= kGroups) return false;
-    if (++count[def.group] > kMaxPerGroup) return false;
+    int same_pair = 0;
+    for (const TokenDef& other : kTokens)
+      same_pair += other.text.substr(other.pair_at, 2) ==
+                   def.text.substr(def.pair_at, 2);
+    if (same_pair > kMaxPerPair) return false;
     for (std::size_t i = def.pair_at; i < def.pair_at + 2u; ++i)
       if (def.text[i] == '\n' || def.text[i] == '\r') return false;
   }
@@ -291,14 +310,6 @@ bool HasSsse3() {
   return has;
 }
 
-// Compares the tokens of pair group `g` whose pair would start at `q`.
-inline void CheckPairGroup(const PairTables& t, int g, const char* q,
-                           const char* begin, const char* end,
-                           TokenHits& hits) {
-  for (int i = 0; i < t.count[g]; ++i)
-    Compare(t.candidates[g][i], q, begin, end, hits);
-}
-
 __attribute__((target("avx2"))) inline __m256i Row(const std::uint8_t* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
@@ -334,21 +345,14 @@ __attribute__((target("avx2"))) inline int PairStep(
       _mm256_cmpeq_epi8(_mm256_or_si256(g[0], g[1]), _mm256_setzero_si256())));
   // Only what lies before the line's end belongs to this line.
   if (line_end != 0) mask &= (line_end & (0u - line_end)) - 1u;
-  if (mask != 0) {
-    alignas(32) std::uint8_t groups0[32];
-    alignas(32) std::uint8_t groups1[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(groups0), g[0]);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(groups1), g[1]);
-    while (mask != 0) {
-      const int i = __builtin_ctz(mask);
-      mask &= mask - 1;
-      unsigned groups = groups0[i] | (unsigned{groups1[i]} << 8);
-      while (groups != 0) {
-        const int group = __builtin_ctz(groups);
-        groups &= groups - 1;
-        CheckPairGroup(pt, group, p + i, begin, end, hits);
-      }
-    }
+  // The nibbles only say that a pair may start at a byte; the two bytes
+  // themselves (both inside the window) pick the tokens to compare.
+  while (mask != 0) {
+    const int i = __builtin_ctz(mask);
+    mask &= mask - 1;
+    const int list = pt.list_of[PairTables::PairKeyAt(window + i)];
+    for (int k = 0; k < pt.count[list]; ++k)
+      Compare(pt.candidates[list][k], p + i, begin, end, hits);
   }
   return line_end != 0 ? __builtin_ctz(line_end) : 32;
 }
