@@ -94,9 +94,32 @@ std::string MakeIdentityLine(std::string_view nick, std::string_view hash) {
   return s;
 }
 
+// The loading pass reads the nick of every session line, millions on a big
+// log, so this one is written out. After "(name", an optional blank, ":" and
+// one blank comes the nick's word. "\)\,\s" can only follow the whole run of
+// non-blank bytes there (its blank would end the run), so that run must end
+// in ")," after at least one byte, and a blank must follow it. A later
+// "(name" only starts a later match.
 std::string_view SessionNick(std::string_view line) {
-  static const Pattern p(R"(\(name(\s)?\:\s([^\s]+)\)\,\s)");
-  return p.Group(line, 2);
+  auto blank = [&](std::size_t i) {
+    const char c = line[i];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  constexpr std::string_view kName = "(name";
+  for (std::size_t p = line.find(kName); p != std::string_view::npos;
+       p = line.find(kName, p + 1)) {
+    std::size_t i = p + kName.size();
+    if (i + 1 < line.size() && blank(i) && line[i + 1] == ':') ++i;
+    if (i + 1 >= line.size() || line[i] != ':' || !blank(i + 1)) continue;
+    const std::size_t start = i + 2;
+    std::size_t end = start;
+    while (end < line.size() && !blank(end)) ++end;
+    if (end == line.size() || end - start < 3 || line[end - 2] != ')' ||
+        line[end - 1] != ',')
+      continue;
+    return line.substr(start, end - 2 - start);
+  }
+  return {};
 }
 
 std::string_view SessionId(std::string_view line) {

@@ -66,6 +66,11 @@ TEST(ExtractorReferenceTest, CraftedLines) {
       "v killed\tby\rk\nfrom\fw ",
       "from from from from ",
       "[a] [b] [c] ",
+      "(name: Raven), (session id: 1)",
+      "(name : Raven), x (name: Wolf), ",
+      "(name: ), (name:  a), (name:\ta),\t(name: b),",
+      "(name: a),b), (name :x),y),\f",
+      "(name\t: ),), (name  : a), (name: a),",
   };
   for (const char* line : lines) ExpectAllAgree(line);
 }
@@ -79,6 +84,7 @@ TEST(ExtractorReferenceTest, GeneratedLines) {
       "-",      "+",     ".",    "0",         "12",     "3.5", "07.25", "x",
       "Raven",  "H",     "D",    "I",         "T",      "S",  " ",  " ",
       " ",      "  ",    "\t",   "\n",        "\r",     "\f", "\v", "Волк",
+      "(name",  ":",     "),",   ")",         ",",      "(name: ", "(name : ",
   };
   constexpr int kPieces = sizeof pieces / sizeof pieces[0];
   std::mt19937 random(20261216);

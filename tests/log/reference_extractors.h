@@ -1,6 +1,6 @@
-// The kill-line extractors written as the patterns they implement, run by the
-// regular-expression engine: the reference the hand-written scanners must
-// agree with on every input.
+// The kill-line extractors (and the session line's nick) written as the
+// patterns they implement, run by the regular-expression engine: the
+// reference the hand-written scanners must agree with on every input.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/extractors.h"
+#include "log/grammar.h"
 #include "log/pattern.h"
 
 namespace vigilog::reference {
@@ -92,6 +93,10 @@ inline const std::vector<Pair>& Pairs() {
        [](std::string_view l) { return Group(l, kHitImpulse, 1); }},
       {"hit_impulse_value", ScanHitImpulseValue,
        [](std::string_view l) { return Group(l, kHitImpulse, 3); }},
+      {"session_nick", SessionNick,
+       [](std::string_view l) {
+         return Group(l, R"(\(name(\s)?\:\s([^\s]+)\)\,\s)", 2);
+       }},
       {"composite_count",
        [](std::string_view l) {
          // IsCompositeShot's count, through its decision on a plain weapon.
