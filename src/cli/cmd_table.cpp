@@ -4,15 +4,19 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/json_text.h"
 #include "shots/build_frag_table.h"
 #include "shots/row_hint.h"
 #include "tables/table_store.h"
 
 namespace vigilog::cli {
 namespace {
+
+constexpr std::string_view kIndent = "          ";  // the deepest: 10
 
 struct TableArgs {
   std::string log;
@@ -23,23 +27,87 @@ struct TableArgs {
 };
 
 // "#RRGGBB", or null for the grid's default.
-nlohmann::ordered_json ColourJson(Colour c) {
-  if (c == kDefaultColour) return nullptr;
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", Red(c), Green(c), Blue(c));
-  return std::string(text);
+void AppendColour(Colour c, std::string& out) {
+  if (c == kDefaultColour) {
+    out += "null";
+    return;
+  }
+  char text[10];
+  std::snprintf(text, sizeof text, "\"#%02X%02X%02X\"", Red(c), Green(c),
+                Blue(c));
+  out += text;
 }
 
-nlohmann::ordered_json CellsJson(const FragTable& t, std::size_t row) {
-  nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-  for (std::size_t c = 0; c < t.columns; ++c) {
-    nlohmann::ordered_json item;
-    item["text"] = std::string(t.text(row, c));
-    item["fg"] = ColourJson(t.fg(row, c));
-    item["bg"] = ColourJson(t.bg(row, c));
-    cells.push_back(std::move(item));
+// The cells of `row` as a JSON array that starts where `out` ends, on a line
+// indented by `pad`.
+void AppendCells(const FragTable& t, std::size_t row, std::size_t pad,
+                 std::string& out) {
+  if (t.columns == 0) {
+    out += "[]";
+    return;
   }
-  return cells;
+  const std::string_view item(kIndent.data(), pad + 2);
+  const std::string_view field(kIndent.data(), pad + 4);
+  out += "[\n";
+  for (std::size_t c = 0; c < t.columns; ++c) {
+    if (c > 0) out += ",\n";
+    out += item;
+    out += "{\n";
+    out += field;
+    out += "\"text\": ";
+    AppendJsonString(t.text(row, c), out);
+    out += ",\n";
+    out += field;
+    out += "\"fg\": ";
+    AppendColour(t.fg(row, c), out);
+    out += ",\n";
+    out += field;
+    out += "\"bg\": ";
+    AppendColour(t.bg(row, c), out);
+    out += '\n';
+    out += item;
+    out += '}';
+  }
+  out += '\n';
+  out += std::string_view(kIndent.data(), pad);
+  out += ']';
+}
+
+// The table as one JSON document, written as it is made: byte for byte what
+// dumping it as a document with an indent of 2 gives, without holding every
+// cell as a JSON value first (gigabytes for all the shots of a big log).
+void PrintTableJson(const FragTable& t, bool hints, int game_build,
+                    const WeaponTableFile* table) {
+  std::string out = "{\n  \"nick\": ";
+  AppendJsonString(t.nick, out);
+  out += ",\n  \"columns\": ";
+  out += std::to_string(t.columns);
+  out += ",\n  \"rows\": ";
+  if (t.rows() == 0) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (std::size_t r = 0; r < t.rows(); ++r) {
+      if (r > 0) out += ",\n";
+      if (hints) {
+        out += "    {\n      \"cells\": ";
+        AppendCells(t, r, 6, out);
+        out += ",\n      \"hint\": ";
+        AppendJsonString(RowHint(t, r, game_build, table), out);
+        out += "\n    }";
+      } else {
+        out += "    ";
+        AppendCells(t, r, 4, out);
+      }
+      if (out.size() > (1u << 20)) {
+        std::cout << out;
+        out.clear();
+      }
+    }
+    out += "\n  ]";
+  }
+  out += "\n}\n";
+  std::cout << out;
 }
 
 int RunTable(const TableArgs& args, const CommonOptions& common) {
@@ -56,22 +124,7 @@ int RunTable(const TableArgs& args, const CommonOptions& common) {
       BuildFragTable(log, nick, FragModeOf(args.mode), options, table.get());
 
   if (common.json) {
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (std::size_t r = 0; r < t.rows(); ++r) {
-      if (args.hints) {
-        nlohmann::ordered_json row;
-        row["cells"] = CellsJson(t, r);
-        row["hint"] = RowHint(t, r, log.game_build, table.get());
-        rows.push_back(std::move(row));
-      } else {
-        rows.push_back(CellsJson(t, r));
-      }
-    }
-    nlohmann::ordered_json doc;
-    doc["nick"] = t.nick;
-    doc["columns"] = t.columns;
-    doc["rows"] = std::move(rows);
-    PrintJson(doc);
+    PrintTableJson(t, args.hints, log.game_build, table.get());
     return kExitOk;
   }
   std::string out;

@@ -28,7 +28,11 @@ class CliTable : public ShotsCliTest {
     all.insert(all.end(), args.begin(), args.end());
     const CliRun r = Cli(all);
     EXPECT_EQ(r.status, 0) << r.err;
-    return Json::parse(r.out);
+    // Written as it goes, the document is still laid out exactly as a
+    // dump of it with an indent of 2.
+    const Json doc = Json::parse(r.out);
+    EXPECT_EQ(r.out, doc.dump(2) + "\n");
+    return doc;
   }
   std::filesystem::path log_;
 };
