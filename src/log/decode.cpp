@@ -20,7 +20,13 @@
 namespace vigilog {
 namespace {
 
+// Plain UTF-8 is read straight into its place, 4 MiB at a time, and a big
+// file splits in two on such a boundary. Where the bytes are looked at as
+// soon as they are read (the count, the Windows-1251 decoding), the file is
+// read 256 KiB at a time, so that the block is still in the processor's
+// cache when it is looked at.
 constexpr std::size_t kBlock = std::size_t{4} << 20;
+constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 
 // How many bytes from `p` on (at most n) are plain ASCII: logs are mostly
 // ASCII, with a Cyrillic nick here and there, so runs are long.
@@ -410,7 +416,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
                 std::uint64_t size, const std::atomic<bool>* stop) {
   std::ifstream in;
   if (!OpenAt(path, from, in, error)) return false;
-  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::unique_ptr<char[]> block(new char[kReadBlock]);
   const std::uint64_t three_bits = Cp1251ThreeBits();
   std::uint64_t pos = from;
   out.uncounted_to = from;
@@ -418,7 +424,7 @@ bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
   while (pos < to) {
     std::size_t got;
     if (!ReadSome(in, block.get(),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos)),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, to - pos)),
                   got, error))
       return false;
     if (got == 0) break;
@@ -506,12 +512,12 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
   std::ifstream in;
   if (!OpenAt(path, from, in, error)) return false;
   std::unique_ptr<char[]> block(
-      encoding == LogEncoding::kUtf8 ? nullptr : new char[kBlock]);
+      encoding == LogEncoding::kUtf8 ? nullptr : new char[kReadBlock]);
   std::uint64_t pos = from;
   int reports = 0;
   while (pos < to) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - pos));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+        encoding == LogEncoding::kUtf8 ? kBlock : kReadBlock, to - pos));
     std::size_t got;
     if (encoding == LogEncoding::kUtf8) {
       // Plain UTF-8 is its own text: it is read straight into its place.
