@@ -412,28 +412,46 @@ LoadResult OpenFileLog(const LoadRequest& request) {
     Partial& first = order.front()->part;
 
     // Join the stretches in file order; each is given back once it is taken
-    // in.
+    // in. The line index, the largest store, is joined on a second thread.
+    std::exception_ptr join_error;
+    std::thread line_joiner;
+    if (order.size() > 1) {
+      line_joiner = std::thread([&] {
+        try {
+          for (std::size_t k = 1; k < order.size(); ++k)
+            JoinLineEnds(first, order[k]->part);
+        } catch (...) {
+          join_error = std::current_exception();
+        }
+      });
+    }
     std::optional<int> build_line = first.game_build;
     int kill_format = first.kill_format;
     std::vector<std::string_view> names = std::move(first.names);
-    detail::SeenNames seen_names;
-    for (std::string_view n : names) seen_names.Insert(n);
-    for (std::size_t k = 1; k < order.size(); ++k) {
-      Partial& part = order[k]->part;
-      JoinLineEnds(first, part);
-      AppendTo(first.kill, part.kill);
-      AppendTo(first.chat, part.chat);
-      AppendTo(first.ban, part.ban);
-      AppendTo(first.special, part.special);
-      AppendTo(first.session, part.session);
-      AppendTo(first.identities, part.identities);
-      for (std::string_view n : part.names) {
-        if (seen_names.Insert(n)) names.push_back(n);
+    try {
+      detail::SeenNames seen_names;
+      for (std::string_view n : names) seen_names.Insert(n);
+      for (std::size_t k = 1; k < order.size(); ++k) {
+        Partial& part = order[k]->part;
+        AppendTo(first.kill, part.kill);
+        AppendTo(first.chat, part.chat);
+        AppendTo(first.ban, part.ban);
+        AppendTo(first.special, part.special);
+        AppendTo(first.session, part.session);
+        AppendTo(first.identities, part.identities);
+        for (std::string_view n : part.names) {
+          if (seen_names.Insert(n)) names.push_back(n);
+        }
+        if (part.kill_format != 0) kill_format = part.kill_format;
+        if (part.game_build) build_line = part.game_build;
       }
-      if (part.kill_format != 0) kill_format = part.kill_format;
-      if (part.game_build) build_line = part.game_build;
-      part = Partial();
+    } catch (...) {
+      if (line_joiner.joinable()) line_joiner.join();
+      throw;
     }
+    if (line_joiner.joinable()) line_joiner.join();
+    if (join_error) std::rethrow_exception(join_error);
+    for (std::size_t k = 1; k < order.size(); ++k) order[k]->part = Partial();
     text->line_ends = std::move(first.line_ends);
     text->line_wraps = std::move(first.line_wraps);
     ParsedLog& log = result.log;
