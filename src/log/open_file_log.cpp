@@ -1,6 +1,6 @@
 // The loading pass: read and decode, classify the lines on up to two threads
-// (pieces split at line ends, joined in order), then settle the lists and the
-// edition.
+// (stretches split at line ends, joined in order), then settle the lists and
+// the edition.
 #include "log/open_file_log.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ void AppendTo(std::vector<T>& to, std::vector<T>& from) {
   std::vector<T>().swap(from);
 }
 
-// The pieces' stores are joined a few megabytes at a time, each given back
+// The stretches' stores are joined a few megabytes at a time, each given back
 // once copied: nothing is held twice at the peak.
 constexpr std::size_t kJoinBytes = std::size_t{4} << 20;
 
@@ -97,13 +97,13 @@ void AppendTo(LineViews& to, LineViews& from) {
 }
 
 void JoinLineEnds(detail::Partial& first, detail::Partial& second) {
-  // The later piece's 4 GiB marks, counted from the start of the text, join
+  // The later stretch's 4 GiB marks, counted from the start of the text, join
   // where the first's stop.
   for (std::size_t k = first.line_wraps.size(); k < second.line_wraps.size(); ++k)
     first.line_wraps.push_back(second.line_wraps[k] + first.line_ends.size());
   auto& to = first.line_ends;
   auto& from = second.line_ends;
-  // Room that grows as a vector does: the pieces come one after another.
+  // Room that grows as a vector does: the stretches come one after another.
   if (to.capacity() < to.size() + from.size())
     to.reserve(
         std::max(to.size() + from.size(), to.capacity() + to.capacity() / 2));
