@@ -47,22 +47,25 @@ void AppendCells(const FragTable& t, std::size_t row, std::size_t pad,
     return;
   }
   const std::string_view item(kIndent.data(), pad + 2);
-  const std::string_view field(kIndent.data(), pad + 4);
+  // The start of a member's line: indent, name, colon.
+  auto member = [&](std::string_view name) {
+    out.append(kIndent.data(), pad + 4);
+    out += '"';
+    out += name;
+    out += "\": ";
+  };
   out += "[\n";
   for (std::size_t c = 0; c < t.columns; ++c) {
     if (c > 0) out += ",\n";
     out += item;
     out += "{\n";
-    out += field;
-    out += "\"text\": ";
+    member("text");
     AppendJsonString(t.text(row, c), out);
     out += ",\n";
-    out += field;
-    out += "\"fg\": ";
+    member("fg");
     AppendColour(t.fg(row, c), out);
     out += ",\n";
-    out += field;
-    out += "\"bg\": ";
+    member("bg");
     AppendColour(t.bg(row, c), out);
     out += '\n';
     out += item;
