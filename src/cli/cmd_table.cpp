@@ -16,8 +16,6 @@
 namespace vigilog::cli {
 namespace {
 
-constexpr std::string_view kIndent = "          ";  // the deepest: 10
-
 struct TableArgs {
   std::string log;
   std::string player;
@@ -46,10 +44,9 @@ void AppendCells(const FragTable& t, std::size_t row, std::size_t pad,
     out += "[]";
     return;
   }
-  const std::string_view item(kIndent.data(), pad + 2);
   // The start of a member's line: indent, name, colon.
   auto member = [&](std::string_view name) {
-    out.append(kIndent.data(), pad + 4);
+    out.append(pad + 4, ' ');
     out += '"';
     out += name;
     out += "\": ";
@@ -57,7 +54,7 @@ void AppendCells(const FragTable& t, std::size_t row, std::size_t pad,
   out += "[\n";
   for (std::size_t c = 0; c < t.columns; ++c) {
     if (c > 0) out += ",\n";
-    out += item;
+    out.append(pad + 2, ' ');
     out += "{\n";
     member("text");
     AppendJsonString(t.text(row, c), out);
@@ -68,11 +65,11 @@ void AppendCells(const FragTable& t, std::size_t row, std::size_t pad,
     member("bg");
     AppendColour(t.bg(row, c), out);
     out += '\n';
-    out += item;
+    out.append(pad + 2, ' ');
     out += '}';
   }
   out += '\n';
-  out += std::string_view(kIndent.data(), pad);
+  out.append(pad, ' ');
   out += ']';
 }
 

@@ -369,7 +369,7 @@ LoadResult OpenFileLog(const LoadRequest& request) {
           if (me == 0)
             report(1.0 / 3 + static_cast<double>(done.load()) / size * 2 / 3);
         }
-        if (threads < 2) return;
+        if (!shared) return;  // nobody to take work from
         const auto taken = ranges[1 - me].TakeHalf(all);
         if (!taken) return;
         std::tie(from, to) = *taken;
