@@ -359,18 +359,23 @@ std::string SystemErrorText(int err) {
   return std::generic_category().message(err ? err : EIO);
 }
 
-// Opens `path` for reading at byte `from`, with a stream of its own so that
-// two halves can be read at once; false with the system's error text.
-bool OpenAt(const std::filesystem::path& path, std::uint64_t from,
-            std::ifstream& in, std::string& error) {
+// Opens `path` for reading, with a stream of its own so that two threads can
+// read at once; false with the system's error text.
+bool OpenToRead(const std::filesystem::path& path, std::ifstream& in,
+                std::string& error) {
   errno = 0;
   in.open(path, std::ios::binary);
   if (!in) {
     error = SystemErrorText(errno);
     return false;
   }
-  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
   return true;
+}
+
+// Puts `in` at byte `from`, whatever the last read left it in.
+void SeekTo(std::ifstream& in, std::uint64_t from) {
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
 }
 
 // Reads up to `want` bytes into `to`; `got` says how many (fewer at the end
@@ -387,134 +392,145 @@ bool ReadSome(std::ifstream& in, char* to, std::size_t want, std::size_t& got,
   return true;
 }
 
-// What the first pass found in a piece of the file. Each counting thread
-// updates its own on every block: on a cache line of its own.
+// How many of the first bytes of `p` (at most three) are 0x80..0xBF: the
+// rest of a character begun before them.
+std::size_t ContinuationBytes(const unsigned char* p, std::size_t n) {
+  std::size_t k = 0;
+  while (k < std::min<std::size_t>(n, 3) && (p[k] & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+// What the first pass found in a block of the file. Each counting thread
+// updates its own blocks as it reads them: each on a cache line of its own.
 struct alignas(64) SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
   std::uint64_t three = 0;  // of them, those that take three bytes as UTF-8
   std::uint64_t bytes = 0;  // read
   // The three-byte count only matters when the file turns out to be
-  // Windows-1251, so it is left out while the piece is still valid UTF-8:
+  // Windows-1251, so it is left out while the block is still valid UTF-8:
   // up to `uncounted_to` (a file position) it still has to be taken, which
   // is needed only when `uncounted_high` is not 0 and the file is
-  // Windows-1251 (valid UTF-8 up to a broken byte, or in one half only).
+  // Windows-1251 (valid UTF-8 up to a broken byte, or in some blocks only).
   std::uint64_t uncounted_to = 0;
   std::uint64_t uncounted_high = 0;
   bool three_always = false;  // count them even while the text is valid UTF-8
   Utf8Validator validator;
 };
 
-// Counts [from, to) of a file (to the end of the file when `to` is
-// UINT64_MAX). The validator skips the first `skip` bytes (the rest of a
-// character begun before `from`, which the piece before validates) and then
-// also takes the first `extra` bytes after `to`. False when the file cannot
-// be read (`error` says why) or `stop` was set.
-bool CountSlice(const std::filesystem::path& path, std::uint64_t from,
-                std::uint64_t to, std::size_t skip, std::size_t extra,
-                SliceCount& out, std::string& error,
-                const std::function<void(double)>& progress,
-                std::uint64_t size, const std::atomic<bool>* stop) {
-  std::ifstream in;
-  if (!OpenAt(path, from, in, error)) return false;
-  std::unique_ptr<char[]> block(new char[kReadBlock]);
+// Adds the bytes 0x80 and up of [p, p + n) to `high` and, with
+// `count_three`, those of them that take three bytes as UTF-8 to `three`.
+void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
+               std::uint64_t& high_sum, std::uint64_t& three_sum) {
   const std::uint64_t three_bits = Cp1251ThreeBits();
+  std::uint64_t high = 0;  // in registers, not through the references
+  std::uint64_t three = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (bits == 0) continue;
+    // popcount of 16 bits without the library call a plain x86-64 build
+    // makes of __builtin_popcount.
+    unsigned c = bits - ((bits >> 1) & 0x5555u);
+    c = (c & 0x3333u) + ((c >> 2) & 0x3333u);
+    c = (c + (c >> 4)) & 0x0F0Fu;
+    high += (c + (c >> 8)) & 0x1Fu;
+    if (!count_three) continue;
+    // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+    // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+    unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                       _mm_set1_epi8(static_cast<char>(0x80)))));
+    for (; maybe != 0; maybe &= maybe - 1)
+      three +=
+          (three_bits >>
+           (p[i + static_cast<std::size_t>(__builtin_ctz(maybe))] & 0x3F)) &
+          1;
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t h = w & 0x8080808080808080ull;
+    if (h == 0) continue;
+    high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
+    if (!count_three) continue;
+    // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
+    // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
+    const std::uint64_t x = (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
+    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
+      continue;
+    for (std::size_t k = 0; k < 8; ++k) three += Cp1251TakesThree(p[i + k]);
+  }
+  for (; i < n; ++i) {
+    if (p[i] >= 0x80) {
+      ++high;
+      if (count_three) three += Cp1251TakesThree(p[i]);
+    }
+  }
+  high_sum += high;
+  three_sum += three;
+}
+
+// Counts [from, to) of a file through `in`, read `kReadBlock` bytes at a time
+// into `block` (to the end of the file when `to` is UINT64_MAX). A character
+// cut by `from` is validated with the block before: with `after_cut` the
+// validator skips the continuation bytes at `from`, and with `take_cut` it
+// also takes those right after `to`. False when the file cannot be read
+// (`error` says why) or `stop` was set.
+bool CountSlice(std::ifstream& in, char* block, std::uint64_t from,
+                std::uint64_t to, bool after_cut, bool take_cut,
+                SliceCount& out, std::string& error,
+                const std::atomic<bool>* stop) {
+  SeekTo(in, from);
   std::uint64_t pos = from;
   out.uncounted_to = from;
-  int reports = 0;
+  bool first = true;
   while (pos < to) {
     std::size_t got;
-    if (!ReadSome(in, block.get(),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, to - pos)),
+    if (!ReadSome(in, block,
+                  static_cast<std::size_t>(
+                      std::min<std::uint64_t>(kReadBlock, to - pos)),
                   got, error))
       return false;
     if (got == 0) break;
-    const auto* p = reinterpret_cast<const unsigned char*>(block.get());
-    const std::size_t skipped = std::min(skip, got);
-    skip -= skipped;
+    const auto* p = reinterpret_cast<const unsigned char*>(block);
+    const std::size_t skipped =
+        first && after_cut ? ContinuationBytes(p, got) : 0;
+    first = false;
     out.validator.Feed(p + skipped, got - skipped);
     const bool count_three = out.three_always || !out.validator.ok();
     const std::uint64_t high_before = out.high;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= got; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (high == 0) continue;
-      // popcount of 16 bits without the library call a plain x86-64 build
-      // makes of __builtin_popcount.
-      unsigned c = high - ((high >> 1) & 0x5555u);
-      c = (c & 0x3333u) + ((c >> 2) & 0x3333u);
-      c = (c + (c >> 4)) & 0x0F0Fu;
-      out.high += (c + (c >> 8)) & 0x1Fu;
-      if (!count_three) continue;
-      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
-      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
-      unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-          _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
-          _mm_set1_epi8(static_cast<char>(0x80)))));
-      for (; maybe != 0; maybe &= maybe - 1)
-        out.three += (three_bits >> (p[i + static_cast<std::size_t>(__builtin_ctz(maybe))] & 0x3F)) & 1;
-    }
-#endif
-    for (; i + 8 <= got; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      const std::uint64_t h = w & 0x8080808080808080ull;
-      if (h == 0) continue;
-      out.high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
-      if (!count_three) continue;
-      // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
-      // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
-      const std::uint64_t x =
-          (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
-      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0)
-        continue;
-      for (std::size_t k = 0; k < 8; ++k) out.three += Cp1251TakesThree(p[i + k]);
-    }
-    for (; i < got; ++i) {
-      if (p[i] >= 0x80) {
-        ++out.high;
-        if (count_three) out.three += Cp1251TakesThree(p[i]);
-      }
-    }
+    CountHigh(p, got, count_three, out.high, out.three);
     pos += got;
     out.bytes += got;
     if (!count_three) {
       out.uncounted_to = pos;
       out.uncounted_high += out.high - high_before;
     }
-    if (progress && size > 0) {
-      const int r = static_cast<int>(
-          100.0 * static_cast<double>(pos - from) /
-          static_cast<double>(std::min(to, size) - from));
-      if (r > reports) progress((reports = std::min(r, 100)) / 100.0);
-    }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
     if (in.eof()) break;
   }
-  if (extra > 0 && pos == to) {
-    char more[4];
-    in.read(more, static_cast<std::streamsize>(std::min<std::size_t>(extra, 4)));
-    out.validator.Feed(reinterpret_cast<const unsigned char*>(more),
-                       static_cast<std::size_t>(in.gcount()));
+  if (take_cut && pos == to) {
+    char more[16];  // room for the validator's 16-byte look
+    in.read(more, 3);
+    const auto* m = reinterpret_cast<const unsigned char*>(more);
+    out.validator.Feed(
+        m, ContinuationBytes(m, static_cast<std::size_t>(in.gcount())));
   }
   return true;
 }
 
-// Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file into exactly
-// [out, out_end). False when the file no longer fits the first pass's count (it
-// changed meanwhile), cannot be read (`error` says why) or `stop` was set.
-bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
+// Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file, read
+// through `in` (Windows-1251 through `block`), into exactly [out, out_end).
+// False when the file no longer fits the first pass's count (it changed
+// meanwhile), cannot be read (`error` says why) or `stop` was set.
+bool DecodeSlice(std::ifstream& in, char* block, LogEncoding encoding,
                  std::uint64_t from, std::uint64_t to, char* out, char* out_end,
-                 std::string& error,
-                 const std::function<void(double)>& progress,
-                 const std::atomic<bool>* stop) {
-  std::ifstream in;
-  if (!OpenAt(path, from, in, error)) return false;
-  std::unique_ptr<char[]> block(
-      encoding == LogEncoding::kUtf8 ? nullptr : new char[kReadBlock]);
+                 std::string& error, const std::atomic<bool>* stop) {
+  SeekTo(in, from);
   std::uint64_t pos = from;
-  int reports = 0;
   while (pos < to) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
         encoding == LogEncoding::kUtf8 ? kBlock : kReadBlock, to - pos));
@@ -527,22 +543,159 @@ bool DecodeSlice(const std::filesystem::path& path, LogEncoding encoding,
       if (got != want) return false;  // shorter than it was
       out += got;
     } else {
-      if (!ReadSome(in, block.get(), want, got, error)) return false;
+      if (!ReadSome(in, block, want, got, error)) return false;
       if (got != want) return false;  // shorter than it was
-      const std::size_t used =
-          DecodeCp1251Into(reinterpret_cast<const unsigned char*>(block.get()),
-                           got, out, out_end);
+      const std::size_t used = DecodeCp1251Into(
+          reinterpret_cast<const unsigned char*>(block), got, out, out_end);
       if (used != got) return false;  // more text than counted
     }
     pos += got;
-    if (progress) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(pos - from) /
-                                     static_cast<double>(to - from));
-      if (r > reports) progress((reports = r) / 100.0);
-    }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
   }
   return out == out_end;
+}
+
+// Runs `job(k, in, block, error, failed)` for the blocks k = 0 .. n-1 of a file
+// on `threads` threads (one or two; the calling thread is one of them), each
+// with its own stream and a `kReadBlock` buffer. The threads take the next
+// block as they go, so that one on a slower processor (a busy one, or an
+// efficiency core) takes fewer and holds up nothing. `progress` gets 0.0 to
+// 1.0 from the calling thread. The blocks are taken in order, one at a time
+// by each thread. False once a job fails (`failed` tells the other job to
+// give up): `error` has the first failure's text (empty when a job just
+// said no).
+template <typename Job>
+bool ShareBlocks(const std::filesystem::path& path, std::uint64_t n,
+                 int threads, std::string& error,
+                 const std::function<void(double)>& progress, Job job) {
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> failed{false};
+  std::string errors[2];
+  int reports = 0;
+  auto run = [&](int me) {
+    try {
+      std::ifstream in;
+      if (!OpenToRead(path, in, errors[me])) {
+        failed = true;
+        return;
+      }
+      const std::unique_ptr<char[]> block(new char[kReadBlock]);
+      for (;;) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        const std::uint64_t k = next.fetch_add(1);
+        if (k >= n) return;
+        if (!job(k, in, block.get(), errors[me], failed)) {
+          failed = true;
+          return;
+        }
+        const std::uint64_t d = ++done;
+        if (me == 0 && progress) {
+          const int r = static_cast<int>(100 * d / n);
+          if (r > reports) progress((reports = r) / 100.0);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      errors[me] = SystemErrorText(ENOMEM);
+      failed = true;
+    }
+  };
+  std::thread helper;
+  if (threads > 1 && n > 1) helper = std::thread(run, 1);
+  run(0);
+  if (helper.joinable()) helper.join();
+  if (failed) {
+    error = !errors[0].empty() ? errors[0] : errors[1];
+    return false;
+  }
+  if (progress && reports < 100) progress(1.0);
+  return true;
+}
+
+enum class OnePass { kRead, kFailed, kNotForIt };
+
+// Reads the first `size` bytes of a file without a mark as Windows-1251 in
+// one pass, when that is what the file turns out to be: each block is read
+// once, counted and decoded straight into its place in `utf8`, the threads
+// taking the blocks in turn. A block's place follows from the counts of the
+// blocks before it, which the threads pass on as they count.
+// Broken UTF-8 anywhere makes a file without a mark Windows-1251; a block
+// holds broken UTF-8 only when the file does (the bytes a block starts with
+// that may end a character begun before it are left to that block, and a
+// character left open at its end is not judged). So a block with bytes 0x80
+// and up is decoded when it or one before it holds broken UTF-8; a block
+// that cannot say gives up (kNotForIt), as does a file that outgrows the room
+// reserved for its text or is shorter than it was: the two-pass reading
+// takes over then. kFailed: `error` says why, or `stop` was set.
+OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
+                       int threads, TextBytes& utf8, std::string& error,
+                       const std::function<void(double)>& progress,
+                       const std::atomic<bool>* stop) {
+  if (size == 0) return OnePass::kNotForIt;
+  // Logs are mostly ASCII: the text is rarely more than a few percent larger
+  // than the file. Room that is never written costs address space only.
+  const std::uint64_t room = size + size / 2 + (std::uint64_t{64} << 10);
+  utf8 = TextBytes();
+  utf8.reserve(static_cast<std::size_t>(room));
+  AdviseHugePages(utf8.data(), utf8.capacity());
+  char* const base = utf8.data();
+  const std::uint64_t blocks = (size + kReadBlock - 1) / kReadBlock;
+  // Where block k's text starts, shifted left by one, with the lowest bit set
+  // when a block before k holds broken UTF-8; kUnknown until it is counted.
+  constexpr std::uint64_t kUnknown = UINT64_MAX;
+  const std::unique_ptr<std::atomic<std::uint64_t>[]> at(
+      new std::atomic<std::uint64_t>[static_cast<std::size_t>(blocks) + 1]);
+  for (std::uint64_t k = 0; k <= blocks; ++k)
+    at[k].store(k == 0 ? 0 : kUnknown);
+  const bool read = ShareBlocks(
+      path, blocks, threads, error, progress,
+      [&](std::uint64_t k, std::ifstream& file, char* buffer, std::string& e,
+          const std::atomic<bool>& failed) {
+        const std::uint64_t from = k * kReadBlock;
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadBlock, size - from));
+        SeekTo(file, from);
+        std::size_t got;
+        if (!ReadSome(file, buffer, want, got, e)) return false;
+        if (got != want) return false;  // shorter than it was
+        const auto* p = reinterpret_cast<const unsigned char*>(buffer);
+        std::uint64_t high = 0;
+        std::uint64_t three = 0;
+        CountHigh(p, got, true, high, three);
+        bool broken = false;
+        if (high > 0) {
+          Utf8Validator v;
+          const std::size_t skip = k > 0 ? ContinuationBytes(p, got) : 0;
+          v.Feed(p + skip, got - skip);
+          broken = !v.ok();
+        }
+        const std::uint64_t length = got + high + three;
+        // The block before passes its place on as soon as it is counted.
+        std::uint64_t before;
+        for (int spins = 0;
+             (before = at[k].load(std::memory_order_acquire)) == kUnknown;) {
+          if (failed.load(std::memory_order_relaxed)) return false;
+          if (++spins > 64) std::this_thread::yield();
+        }
+        broken = broken || (before & 1) != 0;
+        const std::uint64_t place = before >> 1;
+        if (high > 0 && !broken) return false;    // it may be UTF-8
+        if (place + length > room) return false;  // more text than room
+        at[k + 1].store(((place + length) << 1) | (broken ? 1 : 0),
+                        std::memory_order_release);
+        char* out = base + place;
+        char* const end = out + length;
+        if (DecodeCp1251Into(p, got, out, end) != got || out != end)
+          return false;
+        return !(stop && stop->load(std::memory_order_relaxed));
+      });
+  if (!read) {
+    utf8 = TextBytes();  // the pages written so far go back at once
+    if (stop && stop->load(std::memory_order_relaxed)) return OnePass::kFailed;
+    return error.empty() ? OnePass::kNotForIt : OnePass::kFailed;
+  }
+  utf8.Extend(static_cast<std::size_t>(at[blocks].load() >> 1));
+  return OnePass::kRead;
 }
 
 }  // namespace
@@ -647,83 +800,99 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     read_pos += got;
     return ok;
   };
+  // Never backwards, also when the one-pass reading gives up half way and
+  // the reading starts over.
+  double shown = 0;
   auto report = [&](double f) {
-    if (progress) progress(f);
+    if (progress && f > shown) progress(shown = f);
   };
   auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
 
   // Pass 1: the encoding and the exact size of the decoded text, so that the
-  // second pass decodes into a buffer that never has to grow. A big file is
-  // counted in two halves at once; the second half starts at a block
-  // boundary, which is also where it is decoded into its own part of the
-  // buffer.
-  const std::uint64_t mid =
-      size >= (std::uint64_t{64} << 20) &&
-              std::thread::hardware_concurrency() >= 2
-          ? size / 2 / kBlock * kBlock
-          : 0;
+  // second pass decodes into a buffer that never has to grow. The file is
+  // counted in blocks of `kBlock`, which a big file shares out between two
+  // threads; each block's count also says where its text goes in the buffer.
+  const int threads = size >= (std::uint64_t{64} << 20) &&
+                              std::thread::hardware_concurrency() >= 2
+                          ? 2
+                          : 1;
+  const std::uint64_t blocks =
+      std::max<std::uint64_t>(1, (size + kBlock - 1) / kBlock);
+  // The last block is counted to the end of the file as it is now.
+  auto block_to = [&](std::uint64_t k) {
+    return k + 1 == blocks ? limit : (k + 1) * kBlock;
+  };
   std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(3, limit)), '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   in.clear();
-  // A character cut by the middle is validated by the first half: the bytes
-  // 0x80..0xBF that open the second (at most three) belong to it.
-  std::size_t cut = 0;
-  if (mid > 0) {
-    in.seekg(static_cast<std::streamoff>(mid), std::ios::beg);
-    char at_mid[3];
-    in.read(at_mid, 3);
-    const auto n = static_cast<std::size_t>(in.gcount());
-    while (cut < n && (static_cast<unsigned char>(at_mid[cut]) & 0xC0) == 0x80) ++cut;
-    in.clear();
+  // Windows-1251, the usual case, is read in one pass when it is known
+  // early.
+  if (const LogEncoding e = DetectEncoding(head);
+      e == LogEncoding::kCp1251 || e == LogEncoding::kUtf8) {
+    switch (ReadCp1251Once(path, size, threads, utf8, error, report, stop)) {
+      case OnePass::kRead:
+        if (info) *info = ReadInfo{LogEncoding::kCp1251, size};
+        return true;
+      case OnePass::kFailed:
+        return false;
+      case OnePass::kNotForIt:
+        break;
+    }
   }
-  SliceCount first, second;
-  std::string error2;
-  bool second_ok = true;
-  std::thread counter;
-  if (mid > 0) {
-    counter = std::thread([&] {
-      second_ok = CountSlice(path, mid, limit, cut, 0, second, error2, {},
-                             size, stop);
-    });
-  }
-  const bool first_ok = CountSlice(
-      path, 0, mid > 0 ? mid : limit, 0, cut, first, error,
-      [&](double f) { report(0.5 * f); }, mid > 0 ? mid : size, stop);
-  if (counter.joinable()) counter.join();
+  std::vector<SliceCount> counts(static_cast<std::size_t>(blocks));
+  const bool counted = ShareBlocks(
+      path, blocks, threads, error, [&](double f) { report(0.5 * f); },
+      [&](std::uint64_t k, std::ifstream& file, char* buffer, std::string& e,
+          const std::atomic<bool>&) {
+        // A character cut by a block's start is validated with the block
+        // before.
+        return CountSlice(file, buffer, k * kBlock, block_to(k), k > 0,
+                          k + 1 < blocks, counts[static_cast<std::size_t>(k)],
+                          e, stop);
+      });
   if (stopped()) return false;
-  if (!first_ok || !second_ok) {
-    if (error.empty()) error = error2;
-    return false;
+  if (!counted) return false;
+  bool valid = true;
+  bool non_ascii = false;
+  std::uint64_t total = 0;
+  std::uint64_t high = 0;
+  std::uint64_t three = 0;
+  // A block short of its size, other than the last, was cut off since the
+  // file's size was taken: the text is not placed by the blocks' counts then.
+  bool changed = false;
+  for (std::uint64_t k = 0; k < blocks; ++k) {
+    SliceCount& c = counts[static_cast<std::size_t>(k)];
+    valid = c.validator.Finish() && valid;
+    non_ascii = non_ascii || c.validator.non_ascii();
+    total += c.bytes;
+    high += c.high;
+    if (k + 1 < blocks && c.bytes != kBlock) changed = true;
   }
-  const bool valid = first.validator.Finish() &&
-                     (mid == 0 || second.validator.Finish());
-  const bool non_ascii =
-      first.validator.non_ascii() || second.validator.non_ascii();
   LogEncoding encoding = DetectEncoding(head);
   if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
     encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
   }
   if (encoding == LogEncoding::kCp1251) {
     // The stretches counted as UTF-8 are counted again for Windows-1251.
-    const std::uint64_t starts[] = {0, mid};
-    SliceCount* const counts[] = {&first, &second};
-    for (int k = 0; k < 2; ++k) {
-      if (counts[k]->uncounted_high == 0) continue;
+    std::ifstream again_in;
+    std::unique_ptr<char[]> again_block;
+    for (std::uint64_t k = 0; k < blocks; ++k) {
+      SliceCount& c = counts[static_cast<std::size_t>(k)];
+      if (c.uncounted_high == 0) continue;
+      if (!again_block) {
+        if (!OpenToRead(path, again_in, error)) return false;
+        again_block.reset(new char[kReadBlock]);
+      }
       SliceCount again;
       again.three_always = true;
-      if (!CountSlice(path, starts[k], counts[k]->uncounted_to, 0, 0, again,
-                      error, {}, 0, stop))
+      if (!CountSlice(again_in, again_block.get(), k * kBlock, c.uncounted_to,
+                      false, false, again, error, stop))
         return false;
-      counts[k]->three += again.three;
+      c.three += again.three;
     }
+    for (const SliceCount& c : counts) three += c.three;
   }
-  // The second half was counted to the end of the file as it is now.
-  const std::uint64_t total = first.bytes + second.bytes;
-  const std::uint64_t high = first.high + second.high;
-  const std::uint64_t three = first.three + second.three;
-  const std::uint64_t high_before_mid = first.high;
-  const std::uint64_t three_before_mid = first.three;
   int reports = 0;
   std::uint64_t out_size = total;
   if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
@@ -741,41 +910,38 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
       encoding == LogEncoding::kUtf8Bom && valid ? MarkLength(encoding) : 0;
   const LogEncoding copied = mark > 0 ? LogEncoding::kUtf8 : encoding;
   // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
-  // each half of the file decodes straight into its own part of the final
-  // buffer, on two threads.
-  if (copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) {
-    out_size = total - mark;
-    if (copied == LogEncoding::kCp1251) out_size = total + high + three;
-    // Left unwritten until the decoders fill it, each its own half: the
-    // fresh pages are first touched on two threads, once.
-    char* const base = utf8.Extend(static_cast<std::size_t>(out_size));
-    std::uint64_t out_mid = copied == LogEncoding::kCp1251
-                                ? mid + high_before_mid + three_before_mid
-                                : mid - mark;
-    const bool halves = mid > mark && mid < total && out_mid <= out_size &&
-                        std::thread::hardware_concurrency() >= 2;
-    const std::uint64_t first_end = halves ? mid : total;
-    if (!halves) out_mid = out_size;
-    std::string error2;
-    bool second_ok = true;
-    std::thread helper;
-    if (halves) {
-      helper = std::thread([&] {
-        second_ok = DecodeSlice(path, copied, mid, total, base + out_mid,
-                                base + out_size, error2, {}, stop);
-      });
+  // each block decodes straight into its own part of the final buffer, the
+  // blocks again shared out between the threads.
+  if ((copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) &&
+      !changed && counts.front().bytes >= mark) {
+    // Where each block's text starts in the buffer.
+    std::vector<std::uint64_t> out_at(static_cast<std::size_t>(blocks) + 1, 0);
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      const SliceCount& c = counts[k];
+      out_at[k + 1] = out_at[k] + c.bytes - (k == 0 ? mark : 0) +
+                      (copied == LogEncoding::kCp1251 ? c.high + c.three : 0);
     }
-    const bool first_ok = DecodeSlice(
-        path, copied, mark, first_end, base, base + out_mid, error,
-        [&](double f) { report(0.5 + 0.5 * f); }, stop);
-    if (helper.joinable()) helper.join();
-    if (first_ok && second_ok) {
+    out_size = out_at.back();
+    // Left unwritten until the decoders fill it, each its own blocks: the
+    // fresh pages are first touched on the threads that fill them, once.
+    char* const base = utf8.Extend(static_cast<std::size_t>(out_size));
+    const bool decoded = ShareBlocks(
+        path, blocks, threads, error, [&](double f) { report(0.5 + 0.5 * f); },
+        [&](std::uint64_t k, std::ifstream& file, char* buffer, std::string& e,
+            const std::atomic<bool>&) {
+          const std::size_t i = static_cast<std::size_t>(k);
+          return DecodeSlice(file, buffer, copied, k == 0 ? mark : k * kBlock,
+                             k * kBlock + counts[i].bytes, base + out_at[i],
+                             base + out_at[i + 1], e, stop);
+        });
+    if (decoded) {
       if (info) *info = ReadInfo{encoding, total};
       return true;
     }
     if (stopped()) return false;
-    if (error.empty()) error = error2;
     if (!error.empty()) return false;
+  }
+  if (copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) {
     // The file changed since it was counted: read it once more, growing as
     // needed.
     utf8.clear();

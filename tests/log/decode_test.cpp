@@ -374,6 +374,63 @@ TEST(ReadLogFileTest, Utf8ThatBreaksLateIsWindows1251Throughout) {
   }
 }
 
+// Windows-1251 is read in one pass, each block counted and decoded into its
+// place as the threads go, when broken UTF-8 at or before a block's first
+// byte 0x80 and up settles the encoding; otherwise, and when the text
+// outgrows the room kept for it, the file is read again in two passes. Both
+// ways must give the decoding of the whole file, on one thread (a small
+// file) and on two.
+TEST(ReadLogFileTest, OnePassOrTwo) {
+  testing::TempDir dir;
+  const std::string cyrillic = Utf8ToCp1251("Чат: привет");
+  // Valid UTF-8 ("Ж") that is two Windows-1251 letters in a file that is not.
+  const std::string valid_pair = "\xD0\x96";
+  struct Case {
+    const char* name;
+    // What is written where (as a fraction of the file) over ASCII lines.
+    std::vector<std::pair<double, std::string>> pieces;
+    bool every_byte_cyrillic;  // the whole file "ЖЖЖ...": twice as long as text
+    LogEncoding encoding;
+  };
+  const Case cases[] = {
+      {"cyrillic_from_the_start", {{0.0, cyrillic}, {0.5, cyrillic}}, false,
+       LogEncoding::kCp1251},
+      {"valid_looking_after_broken",
+       {{0.3, cyrillic}, {0.6, valid_pair}, {0.9, valid_pair}}, false,
+       LogEncoding::kCp1251},
+      {"valid_looking_before_broken", {{0.1, valid_pair}, {0.7, cyrillic}},
+       false, LogEncoding::kCp1251},
+      {"utf8_late", {{0.6, valid_pair}}, false, LogEncoding::kUtf8},
+      {"ascii_only", {}, false, LogEncoding::kCp1251},
+      {"more_text_than_room", {}, true, LogEncoding::kCp1251},
+  };
+  for (const std::size_t size : {std::size_t{3} << 20, std::size_t{66} << 20}) {
+    for (const Case& c : cases) {
+      std::string bytes(size, c.every_byte_cyrillic ? '\xC6' : 'x');
+      for (std::size_t i = 99; i < size; i += 100) bytes[i] = '\n';
+      for (const auto& [at, piece] : c.pieces)
+        bytes.replace(static_cast<std::size_t>(at * static_cast<double>(size)),
+                      piece.size(), piece);
+      const auto path = dir.Write("one.log", bytes);
+      TextBytes utf8;
+      std::string error;
+      ReadInfo info;
+      std::vector<double> progress;
+      ASSERT_TRUE(ReadLogFile(path, utf8, error,
+                              [&](double f) { progress.push_back(f); },
+                              nullptr, UINT64_MAX, &info))
+          << c.name << ": " << error;
+      EXPECT_EQ(info.encoding, c.encoding) << c.name << " " << size;
+      EXPECT_EQ(info.bytes, size) << c.name;
+      EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes))
+          << c.name << " " << size;
+      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.name;
+      ASSERT_FALSE(progress.empty());
+      EXPECT_DOUBLE_EQ(progress.back(), 1.0) << c.name;
+    }
+  }
+}
+
 TEST(ReadLogFileTest, Errors) {
   testing::TempDir dir;
   TextBytes utf8;
