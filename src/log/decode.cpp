@@ -612,7 +612,12 @@ bool ShareBlocks(const std::filesystem::path& path, std::uint64_t n,
   return true;
 }
 
-enum class OnePass { kRead, kFailed, kNotForIt };
+enum class OnePass {
+  kRead,
+  kFailed,
+  kNotForIt,
+  kMaybeUtf8,  // gave up at a block of valid UTF-8 with nothing broken before
+};
 
 // Reads the first `size` bytes of a file without a mark as Windows-1251 in
 // one pass, when that is what the file turns out to be: each block is read
@@ -624,9 +629,10 @@ enum class OnePass { kRead, kFailed, kNotForIt };
 // that may end a character begun before it are left to that block, and a
 // character left open at its end is not judged). So a block with bytes 0x80
 // and up is decoded when it or one before it holds broken UTF-8; a block
-// that cannot say gives up (kNotForIt), as does a file that outgrows the room
-// reserved for its text or is shorter than it was: the two-pass reading
-// takes over then. kFailed: `error` says why, or `stop` was set.
+// that cannot say gives up (kMaybeUtf8); so does (kNotForIt) a file that
+// outgrows the room reserved for its text or is shorter than it was: the
+// two-pass reading takes over then. kFailed: `error` says why, or `stop` was
+// set.
 OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
                        int threads, TextBytes& utf8, std::string& error,
                        const std::function<void(double)>& progress,
@@ -647,6 +653,7 @@ OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
       new std::atomic<std::uint64_t>[static_cast<std::size_t>(blocks) + 1]);
   for (std::uint64_t k = 0; k <= blocks; ++k)
     at[k].store(k == 0 ? 0 : kUnknown);
+  std::atomic<bool> maybe_utf8{false};
   const bool read = ShareBlocks(
       path, blocks, threads, error, progress,
       [&](std::uint64_t k, std::ifstream& file, char* buffer, std::string& e,
@@ -679,7 +686,10 @@ OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
         }
         broken = broken || (before & 1) != 0;
         const std::uint64_t place = before >> 1;
-        if (high > 0 && !broken) return false;    // it may be UTF-8
+        if (high > 0 && !broken) {  // it may be UTF-8
+          maybe_utf8 = true;
+          return false;
+        }
         if (place + length > room) return false;  // more text than room
         at[k + 1].store(((place + length) << 1) | (broken ? 1 : 0),
                         std::memory_order_release);
@@ -692,9 +702,97 @@ OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
   if (!read) {
     utf8 = TextBytes();  // the pages written so far go back at once
     if (stop && stop->load(std::memory_order_relaxed)) return OnePass::kFailed;
-    return error.empty() ? OnePass::kNotForIt : OnePass::kFailed;
+    if (!error.empty()) return OnePass::kFailed;
+    return maybe_utf8 ? OnePass::kMaybeUtf8 : OnePass::kNotForIt;
   }
   utf8.Extend(static_cast<std::size_t>(at[blocks].load() >> 1));
+  return OnePass::kRead;
+}
+
+// Reads the first `size` bytes of a file that may be UTF-8 (after a mark of
+// `mark` bytes, or without one) in one pass: each block straight into its
+// place in `utf8`, checked as it is read, the threads taking the blocks in
+// turn; the characters cut by the blocks' ends are checked at the end.
+// kRead when all of it is valid UTF-8 (`non_ascii` says whether it holds
+// anything but ASCII); kNotForIt when it is not, or the file is shorter than
+// it was: the two-pass reading takes over then. kFailed: `error` says why,
+// or `stop` was set.
+OnePass ReadUtf8Once(const std::filesystem::path& path, std::uint64_t size,
+                     std::uint64_t mark, int threads, TextBytes& utf8,
+                     bool& non_ascii, std::string& error,
+                     const std::function<void(double)>& progress,
+                     const std::atomic<bool>* stop) {
+  if (size <= mark) return OnePass::kNotForIt;
+  const std::uint64_t length = size - mark;
+  utf8 = TextBytes();
+  // Spare room that a follower of the log fills in place, as below.
+  utf8.reserve(static_cast<std::size_t>(length + length / 16 +
+                                        (std::uint64_t{64} << 10)));
+  AdviseHugePages(utf8.data(), utf8.capacity());
+  char* const base = utf8.Extend(static_cast<std::size_t>(length));
+  const std::uint64_t blocks = (size + kBlock - 1) / kBlock;
+  struct Seen {
+    bool ok = true;
+    bool non_ascii = false;
+    std::uint8_t skipped = 0;  // continuation bytes left to the block before
+  };
+  std::vector<Seen> seen(static_cast<std::size_t>(blocks));
+  const bool read = ShareBlocks(
+      path, blocks, threads, error, progress,
+      [&](std::uint64_t k, std::ifstream& file, char*, std::string& e,
+          const std::atomic<bool>&) {
+        const std::uint64_t from = k == 0 ? mark : k * kBlock;
+        const std::uint64_t to = std::min(size, (k + 1) * kBlock);
+        SeekTo(file, from);
+        Utf8Validator v;
+        Seen& mine = seen[static_cast<std::size_t>(k)];
+        for (std::uint64_t pos = from; pos < to;) {
+          char* const out = base + (pos - mark);
+          const auto want = static_cast<std::size_t>(
+              std::min<std::uint64_t>(kReadBlock, to - pos));
+          std::size_t got;
+          if (!ReadSome(file, out, want, got, e)) return false;
+          if (got != want) return false;  // shorter than it was
+          const auto* p = reinterpret_cast<const unsigned char*>(out);
+          std::size_t skip = 0;
+          if (pos == from && k > 0) {
+            skip = ContinuationBytes(p, got);
+            mine.skipped = static_cast<std::uint8_t>(skip);
+          }
+          // Checked while it is still in the processor's cache.
+          v.Feed(p + skip, got - skip);
+          if (!v.ok()) return false;  // not UTF-8
+          pos += got;
+          if (stop && stop->load(std::memory_order_relaxed)) return false;
+        }
+        mine.ok = v.ok();
+        mine.non_ascii = v.non_ascii();
+        return true;
+      });
+  const auto give_up = [&] {
+    utf8 = TextBytes();
+    if (stop && stop->load(std::memory_order_relaxed)) return OnePass::kFailed;
+    return error.empty() ? OnePass::kNotForIt : OnePass::kFailed;
+  };
+  if (!read) return give_up();
+  non_ascii = false;
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    non_ascii = non_ascii || seen[k].non_ascii;
+    // The character at each block's end: from its first byte (at most
+    // three bytes back) through the continuation bytes the next block left.
+    const std::uint64_t end =
+        k + 1 < seen.size() ? (k + 1) * kBlock - mark : length;
+    std::uint64_t first = end - 1;
+    while (first > 0 && end - first < 4 &&
+           (static_cast<unsigned char>(base[first]) & 0xC0) == 0x80)
+      --first;
+    const std::uint64_t past =
+        end + (k + 1 < seen.size() ? seen[k + 1].skipped : 0);
+    Utf8Validator v;
+    v.Feed(reinterpret_cast<const unsigned char*>(base + first), past - first);
+    if (!v.Finish()) return give_up();
+    non_ascii = non_ascii || v.non_ascii();
+  }
   return OnePass::kRead;
 }
 
@@ -830,15 +928,29 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   // early.
   if (const LogEncoding e = DetectEncoding(head);
       e == LogEncoding::kCp1251 || e == LogEncoding::kUtf8) {
-    switch (ReadCp1251Once(path, size, threads, utf8, error, report, stop)) {
-      case OnePass::kRead:
-        if (info) *info = ReadInfo{LogEncoding::kCp1251, size};
-        return true;
-      case OnePass::kFailed:
-        return false;
-      case OnePass::kNotForIt:
-        break;
+    OnePass r = ReadCp1251Once(path, size, threads, utf8, error, report, stop);
+    LogEncoding found = LogEncoding::kCp1251;
+    if (r == OnePass::kMaybeUtf8) {
+      bool non_ascii = false;
+      r = ReadUtf8Once(path, size, 0, threads, utf8, non_ascii, error, report,
+                       stop);
+      if (non_ascii) found = LogEncoding::kUtf8;
     }
+    if (r == OnePass::kRead) {
+      if (info) *info = ReadInfo{found, size};
+      return true;
+    }
+    if (r == OnePass::kFailed) return false;
+  } else if (e == LogEncoding::kUtf8Bom) {
+    // UTF-8 after a mark, read in one pass when all of it is valid.
+    bool non_ascii = false;
+    const OnePass r = ReadUtf8Once(path, size, MarkLength(e), threads, utf8,
+                                   non_ascii, error, report, stop);
+    if (r == OnePass::kRead) {
+      if (info) *info = ReadInfo{e, size};
+      return true;
+    }
+    if (r == OnePass::kFailed) return false;
   }
   std::vector<SliceCount> counts(static_cast<std::size_t>(blocks));
   const bool counted = ShareBlocks(

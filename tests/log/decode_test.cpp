@@ -376,10 +376,11 @@ TEST(ReadLogFileTest, Utf8ThatBreaksLateIsWindows1251Throughout) {
 
 // Windows-1251 is read in one pass, each block counted and decoded into its
 // place as the threads go, when broken UTF-8 at or before a block's first
-// byte 0x80 and up settles the encoding; otherwise, and when the text
-// outgrows the room kept for it, the file is read again in two passes. Both
-// ways must give the decoding of the whole file, on one thread (a small
-// file) and on two.
+// byte 0x80 and up settles the encoding; UTF-8 (after a mark or not) is read
+// in one pass straight into place and checked, the characters cut by blocks
+// at the end. Otherwise, and when the text outgrows the room kept for it,
+// the file is read again in two passes. All ways must give the decoding of
+// the whole file, on one thread (a small file) and on two.
 TEST(ReadLogFileTest, OnePassOrTwo) {
   testing::TempDir dir;
   const std::string cyrillic = Utf8ToCp1251("Чат: привет");
@@ -391,7 +392,10 @@ TEST(ReadLogFileTest, OnePassOrTwo) {
     std::vector<std::pair<double, std::string>> pieces;
     bool every_byte_cyrillic;  // the whole file "ЖЖЖ...": twice as long as text
     LogEncoding encoding;
+    // Written after those, at a byte: 4 MiB is where a block of UTF-8 ends.
+    std::vector<std::pair<std::size_t, std::string>> at_bytes = {};
   };
+  constexpr std::size_t k4M = std::size_t{4} << 20;
   const Case cases[] = {
       {"cyrillic_from_the_start", {{0.0, cyrillic}, {0.5, cyrillic}}, false,
        LogEncoding::kCp1251},
@@ -403,14 +407,22 @@ TEST(ReadLogFileTest, OnePassOrTwo) {
       {"utf8_late", {{0.6, valid_pair}}, false, LogEncoding::kUtf8},
       {"ascii_only", {}, false, LogEncoding::kCp1251},
       {"more_text_than_room", {}, true, LogEncoding::kCp1251},
+      {"marked_cut_by_a_block", {{0.3, valid_pair}}, false,
+       LogEncoding::kUtf8Bom, {{0, "\xEF\xBB\xBF"}, {k4M - 1, valid_pair}}},
+      {"marked_broken_at_a_block", {}, false, LogEncoding::kUtf8Bom,
+       {{0, "\xEF\xBB\xBF"}, {k4M - 1, "\xD0\x96\x96"}}},
+      {"lead_left_open_by_a_block", {{0.3, valid_pair}}, false,
+       LogEncoding::kCp1251, {{k4M - 1, "\xD0x"}}},
   };
-  for (const std::size_t size : {std::size_t{3} << 20, std::size_t{66} << 20}) {
+  for (const std::size_t size : {std::size_t{6} << 20, std::size_t{66} << 20}) {
     for (const Case& c : cases) {
       std::string bytes(size, c.every_byte_cyrillic ? '\xC6' : 'x');
       for (std::size_t i = 99; i < size; i += 100) bytes[i] = '\n';
       for (const auto& [at, piece] : c.pieces)
         bytes.replace(static_cast<std::size_t>(at * static_cast<double>(size)),
                       piece.size(), piece);
+      for (const auto& [at, piece] : c.at_bytes)
+        bytes.replace(at, piece.size(), piece);
       const auto path = dir.Write("one.log", bytes);
       TextBytes utf8;
       std::string error;
