@@ -642,7 +642,13 @@ OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
   // than the file. Room that is never written costs address space only.
   const std::uint64_t room = size + size / 2 + (std::uint64_t{64} << 10);
   utf8 = TextBytes();
-  utf8.reserve(static_cast<std::size_t>(room));
+  try {
+    utf8.reserve(static_cast<std::size_t>(room));
+  } catch (const std::bad_alloc&) {
+    // Where untouched room is charged as memory all the same (Windows
+    // commits it), the reading of the exact size may still fit.
+    return OnePass::kNotForIt;
+  }
   AdviseHugePages(utf8.data(), utf8.capacity());
   char* const base = utf8.data();
   const std::uint64_t blocks = (size + kReadBlock - 1) / kReadBlock;
