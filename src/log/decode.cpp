@@ -825,6 +825,60 @@ std::string DecodeLogBytes(std::string_view bytes) {
   return out;
 }
 
+DecodedShape MeasureDecoded(std::string_view file_bytes) {
+  DecodedShape out;
+  const LogEncoding e = DetectEncoding(file_bytes);
+  const auto* p = reinterpret_cast<const unsigned char*>(file_bytes.data());
+  const std::size_t n = file_bytes.size();
+  switch (e) {
+    case LogEncoding::kCp1251: {
+      std::uint64_t high = 0;
+      std::uint64_t three = 0;
+      CountHigh(p, n, true, high, three);
+      out.bytes = n + high + three;
+      break;
+    }
+    case LogEncoding::kUtf8:
+      out.bytes = n;
+      break;
+    case LogEncoding::kUtf8Bom: {
+      Utf8Validator v;
+      v.Feed(p + 3, n - 3);
+      if (!v.Finish()) return out;
+      out.bytes = n - 3;
+      break;
+    }
+    default:
+      return out;
+  }
+  // CR and LF are the same bytes in the text: a line per LF, per CR not
+  // followed by LF, and one for text after the last of them.
+  const char* s = file_bytes.data() + MarkLength(e);
+  const char* const end = file_bytes.data() + n;
+  bool open = false;
+  while (s < end) {
+    const void* lf = std::memchr(s, '\n', static_cast<std::size_t>(end - s));
+    const char* stop = lf ? static_cast<const char*>(lf) : end;
+    for (const char* cr = s; cr < stop;) {
+      const void* c =
+          std::memchr(cr, '\r', static_cast<std::size_t>(stop - cr));
+      if (!c) break;
+      cr = static_cast<const char*>(c) + 1;
+      if (cr != stop || !lf) ++out.lines;  // a CR LF is one line end, at the LF
+    }
+    if (!lf) {
+      open = stop > s && stop[-1] != '\r';
+      break;
+    }
+    ++out.lines;
+    s = stop + 1;
+    open = false;
+  }
+  if (open) ++out.lines;
+  out.sure = true;
+  return out;
+}
+
 void IndexLines(LogTextStorage& text, std::size_t from) {
   const char* base = text.utf8.data();
   const std::size_t n = text.utf8.size();

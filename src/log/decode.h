@@ -44,6 +44,16 @@ inline void AppendLineEnd(std::vector<std::uint32_t>& ends,
   }
 }
 
+// What a piece of a file decodes to, without decoding it: its UTF-8 size and
+// lines (as IndexLines counts them). Not `sure` for the encodings whose size
+// only the decoding tells: UTF-16, and UTF-8 after a mark that is not valid.
+struct DecodedShape {
+  bool sure = false;
+  std::uint64_t bytes = 0;
+  std::uint64_t lines = 0;
+};
+DecodedShape MeasureDecoded(std::string_view file_bytes);
+
 // Appends the index of a later part of the same text (`more_ends` and
 // `more_wraps` count their lines from the first of that part).
 void AppendLineEnds(std::vector<std::uint32_t>& ends,

@@ -46,13 +46,20 @@ LoadMemoryEstimate EstimateLoadMemory(std::uint64_t file_bytes,
     }
   }
   if (!head.empty()) {
-    const LogText text = MakeLogText(head);
+    // Counted without decoding where the encoding allows: the head's text
+    // would be megabytes of fresh memory, which costs more than the count.
+    DecodedShape shape = MeasureDecoded(head);
+    if (!shape.sure) {
+      const LogText text = MakeLogText(head);
+      shape.bytes = text.utf8.size();
+      shape.lines = text.LineCount();
+    }
     const double scale =
         static_cast<double>(file_bytes) / static_cast<double>(head.size());
-    e.text_bytes = static_cast<std::uint64_t>(
-        static_cast<double>(text.utf8.size()) * scale);
-    e.lines = static_cast<std::uint64_t>(
-        static_cast<double>(text.LineCount()) * scale);
+    e.text_bytes =
+        static_cast<std::uint64_t>(static_cast<double>(shape.bytes) * scale);
+    e.lines =
+        static_cast<std::uint64_t>(static_cast<double>(shape.lines) * scale);
   }
   e.bytes = e.text_bytes +
             static_cast<std::uint64_t>(static_cast<double>(e.lines) *

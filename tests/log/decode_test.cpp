@@ -213,6 +213,41 @@ TEST(DecodeTest, LineEndsPast4GiB) {
   }
 }
 
+// The memory estimate measures a file's head without decoding it: the size
+// and lines must be those of the decoding, for every mix of line ends.
+TEST(DecodeTest, MeasuredAsDecoded) {
+  std::vector<std::string> heads = {
+      "", "a", "a\n", "a\r\n", "\r", "\r\n\r", "a\rb\nc", "\n\n", "\r\r\n",
+      "ab\r", Utf8ToCp1251("Чат: привет — №1 „x“\r\n") + "\x98\x96\x84",
+      "Чат: ok\r\nЖ", "\xEF\xBB\xBF" "Чат\r\n", "\xEF\xBB\xBF" "ok\n\r",
+  };
+  // Random lines over line ends, ASCII and bytes of both encodings.
+  const char alphabet[] = {'a', '\r', '\n', '\xD0', '\x96', '\xC0', '\xE2',
+                           '\x82', '\xAC', 'b'};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string h(rng() % 24, 'x');
+    for (char& c : h) c = alphabet[rng() % sizeof alphabet];
+    if (i % 3 == 0) h = "\xEF\xBB\xBF" + h;
+    heads.push_back(h);
+  }
+  int measured = 0;
+  for (const std::string& h : heads) {
+    const DecodedShape shape = MeasureDecoded(h);
+    const LogText text = MakeLogText(h);
+    if (!shape.sure) {
+      // Only UTF-16 and repaired UTF-8 after a mark are left to the decoding.
+      EXPECT_EQ(DetectEncoding(h), LogEncoding::kUtf8Bom) << ::testing::PrintToString(h);
+      continue;
+    }
+    ++measured;
+    EXPECT_EQ(shape.bytes, text.utf8.size()) << ::testing::PrintToString(h);
+    EXPECT_EQ(shape.lines, text.LineCount()) << ::testing::PrintToString(h);
+  }
+  EXPECT_GT(measured, 2000);
+  EXPECT_FALSE(MeasureDecoded(Utf16(u"Чат\r\n", true, true)).sure);
+}
+
 // Files are read in blocks of 4 MiB: characters cut by a block's end must
 // come out whole, in every encoding.
 TEST(ReadLogFileTest, CharactersAcrossBlocks) {
