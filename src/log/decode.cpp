@@ -16,6 +16,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define VIGILOG_COUNT_AVX2 1
+#include <immintrin.h>
+#else
+#define VIGILOG_COUNT_AVX2 0
+#endif
 
 namespace vigilog {
 namespace {
@@ -417,6 +424,46 @@ struct alignas(64) SliceCount {
   Utf8Validator validator;
 };
 
+#if VIGILOG_COUNT_AVX2
+// CountHigh thirty-two bytes at a time, without a branch for the bytes 0x80
+// and up (a Cyrillic nick here and there would mispredict it): returns how
+// many bytes it took, a multiple of 32.
+__attribute__((target("avx2,popcnt"))) std::size_t CountHighAvx2(
+    const unsigned char* p, std::size_t n, bool count_three,
+    std::uint64_t& high_sum, std::uint64_t& three_sum) {
+  const std::uint64_t three_bits = Cp1251ThreeBits();
+  const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+  const __m256i cont = _mm256_set1_epi8(static_cast<char>(0x80));
+  std::uint64_t high = 0;
+  std::uint64_t three = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    high += static_cast<std::uint64_t>(
+        _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(v))));
+    if (!count_three) continue;
+    // Bytes 0x80..0xBF are the only ones that can take three bytes.
+    unsigned maybe = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(v, top2), cont)));
+    for (; maybe != 0; maybe &= maybe - 1)
+      three +=
+          (three_bits >>
+           (p[i + static_cast<std::size_t>(__builtin_ctz(maybe))] & 0x3F)) &
+          1;
+  }
+  high_sum += high;
+  three_sum += three;
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
 // Adds the bytes 0x80 and up of [p, p + n) to `high` and, with
 // `count_three`, those of them that take three bytes as UTF-8 to `three`.
 void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
@@ -425,6 +472,9 @@ void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
   std::uint64_t high = 0;  // in registers, not through the references
   std::uint64_t three = 0;
   std::size_t i = 0;
+#if VIGILOG_COUNT_AVX2
+  if (HasAvx2()) i = CountHighAvx2(p, n, count_three, high, three);
+#endif
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));

@@ -221,12 +221,13 @@ TEST(DecodeTest, MeasuredAsDecoded) {
       "ab\r", Utf8ToCp1251("Чат: привет — №1 „x“\r\n") + "\x98\x96\x84",
       "Чат: ok\r\nЖ", "\xEF\xBB\xBF" "Чат\r\n", "\xEF\xBB\xBF" "ok\n\r",
   };
-  // Random lines over line ends, ASCII and bytes of both encodings.
+  // Random lines over line ends, ASCII and bytes of both encodings; some
+  // long enough for the counts that take 16 and 32 bytes at a time.
   const char alphabet[] = {'a', '\r', '\n', '\xD0', '\x96', '\xC0', '\xE2',
-                           '\x82', '\xAC', 'b'};
+                           '\x82', '\xAC', 'b', '\x98', '\xB9'};
   std::mt19937 rng(7);
   for (int i = 0; i < 3000; ++i) {
-    std::string h(rng() % 24, 'x');
+    std::string h(rng() % (i % 2 ? 24 : 200), 'x');
     for (char& c : h) c = alphabet[rng() % sizeof alphabet];
     if (i % 3 == 0) h = "\xEF\xBB\xBF" + h;
     heads.push_back(h);
