@@ -48,6 +48,9 @@ bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 void CheckInMemory(std::string_view bytes) {
   const vigilog::LogText text = vigilog::MakeLogText(bytes);
   Require(vigilog::IsValidUtf8(text.utf8), "decoded text is valid UTF-8");
+  const vigilog::DecodedShape shape = vigilog::MeasureDecoded(bytes);
+  Require(!shape.sure || (shape.bytes == text.utf8.size() && shape.lines == text.LineCount()),
+          "the measure of the bytes is that of their decoding");
   const std::string_view all(text.utf8);
   for (std::size_t i = 0; i < text.LineCount(); ++i) {
     Require(text.LineStart(i) <= text.LineEnd(i) && text.LineEnd(i) <= all.size(), "line inside the buffer");
@@ -126,7 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckInMemory(bytes);
 
   if (!WriteFile(TempLog(), bytes)) return 0;
-  CheckStore(Load(1));
+  const vigilog::LoadResult loaded = Load(1);
+  CheckStore(loaded);
+  Require(std::string_view(loaded.log.buffer->utf8) == std::string_view(vigilog::MakeLogText(bytes).utf8),
+          "the file reads as its bytes decode");
 
   // Now and then the input, repeated past the size at which the pass splits
   // the work in two, must give the same store on one thread and on two.
@@ -138,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vigilog::LoadResult two = Load(2);
     CheckStore(one);
     CheckStore(two);
+    Require(std::string_view(one.log.buffer->utf8) == std::string_view(vigilog::MakeLogText(big).utf8),
+            "the file reads as its bytes decode");
     Require(SameStore(one.log, two.log), "one thread and two threads give the same store");
   }
   return 0;

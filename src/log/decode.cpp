@@ -464,8 +464,8 @@ bool HasAvx2() {
 }
 #endif
 
-// Adds the bytes 0x80 and up of [p, p + n) to `high` and, with
-// `count_three`, those of them that take three bytes as UTF-8 to `three`.
+// Adds the bytes 0x80 and up of [p, p + n) to `high_sum` and, with
+// `count_three`, those of them that take three bytes as UTF-8 to `three_sum`.
 void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
                std::uint64_t& high_sum, std::uint64_t& three_sum) {
   const std::uint64_t three_bits = Cp1251ThreeBits();
