@@ -213,6 +213,23 @@ TEST(DecodeTest, LineEndsPast4GiB) {
   }
 }
 
+// A file read as the loading pass reads it, with all ReadLogFile tells.
+struct FileRead {
+  bool ok = false;
+  TextBytes utf8;
+  std::string error;
+  ReadInfo info;
+  std::vector<double> progress;
+};
+
+FileRead ReadFile(const std::filesystem::path& path) {
+  FileRead r;
+  r.ok = ReadLogFile(path, r.utf8, r.error,
+                     [&](double f) { r.progress.push_back(f); }, nullptr,
+                     UINT64_MAX, &r.info);
+  return r;
+}
+
 // The memory estimate measures a file's head without decoding it: the size
 // and lines must be those of the decoding, for every mix of line ends.
 TEST(DecodeTest, MeasuredAsDecoded) {
@@ -271,17 +288,13 @@ TEST(ReadLogFileTest, CharactersAcrossBlocks) {
                         {"utf16_odd", utf16 + "z"}};
   for (const Case& c : cases) {
     const auto path = dir.Write(std::string(c.name) + ".log", c.bytes);
-    TextBytes utf8;
-    std::string error;
-    std::vector<double> progress;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error,
-                            [&](double f) { progress.push_back(f); }))
-        << c.name << ": " << error;
-    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(c.bytes)) << c.name;
-    EXPECT_TRUE(IsValidUtf8(utf8)) << c.name;
-    EXPECT_LE(progress.size(), 300u);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+    EXPECT_TRUE(std::string_view(r.utf8) == DecodeLogBytes(c.bytes)) << c.name;
+    EXPECT_TRUE(IsValidUtf8(r.utf8)) << c.name;
+    EXPECT_LE(r.progress.size(), 300u);
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_DOUBLE_EQ(r.progress.back(), 1.0);
   }
 }
 
@@ -297,14 +310,11 @@ TEST(ReadLogFileTest, BigFilesDecodeInHalves) {
   for (const std::string* bytes :
        {static_cast<const std::string*>(&cp1251), &utf8_text, &marked}) {
     const auto path = dir.Write("big.log", *bytes);
-    TextBytes utf8;
-    std::string error;
-    ReadInfo info;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
-        << error;
-    EXPECT_EQ(utf8.size(), utf8_text.size());
-    EXPECT_TRUE(std::string_view(utf8) == utf8_text);
-    EXPECT_EQ(info.bytes, bytes->size());
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.utf8.size(), utf8_text.size());
+    EXPECT_TRUE(std::string_view(r.utf8) == utf8_text);
+    EXPECT_EQ(r.info.bytes, bytes->size());
   }
 }
 
@@ -320,14 +330,11 @@ TEST(ReadLogFileTest, Utf8AfterAMark) {
   for (const char* tail : tails) {
     const std::string bytes = std::string("\xEF\xBB\xBFRaven connected\r\n") + tail;
     const auto path = dir.Write("mark.log", bytes);
-    TextBytes utf8;
-    std::string error;
-    ReadInfo info;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
-        << error;
-    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes)) << tail;
-    EXPECT_EQ(info.encoding, LogEncoding::kUtf8Bom);
-    EXPECT_EQ(info.bytes, bytes.size());
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(std::string_view(r.utf8) == DecodeLogBytes(bytes)) << tail;
+    EXPECT_EQ(r.info.encoding, LogEncoding::kUtf8Bom);
+    EXPECT_EQ(r.info.bytes, bytes.size());
   }
 }
 
@@ -360,20 +367,17 @@ TEST(ReadLogFileTest, CharacterCutByTheMiddle) {
     std::string bytes = file;
     bytes.replace(kMid - c.at, c.bytes.size(), c.bytes);
     const auto path = dir.Write("cut.log", bytes);
-    TextBytes utf8;
-    std::string error;
-    ReadInfo info;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error, {}, nullptr, UINT64_MAX, &info))
-        << error;
-    EXPECT_EQ(info.encoding, DetectEncoding(bytes)) << c.name;
-    EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes)) << c.name;
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.info.encoding, DetectEncoding(bytes)) << c.name;
+    EXPECT_TRUE(std::string_view(r.utf8) == DecodeLogBytes(bytes)) << c.name;
   }
 }
 
 // A file that is valid UTF-8 for a long stretch and then is not reads as
-// Windows-1251 all through, from the two halves at once: the count of the
-// valid stretch is taken afresh for Windows-1251. A count that came out
-// wrong would send the reading back to the start, which the progress shows.
+// Windows-1251 all through: the one-pass readings give up on it, and the
+// count of the valid stretch is taken afresh for Windows-1251. The progress
+// never goes back, though the reading starts over.
 TEST(ReadLogFileTest, Utf8ThatBreaksLateIsWindows1251Throughout) {
   testing::TempDir dir;
   constexpr std::size_t kSize = std::size_t{66} << 20;
@@ -396,17 +400,11 @@ TEST(ReadLogFileTest, Utf8ThatBreaksLateIsWindows1251Throughout) {
     std::string bytes = file;
     bytes[c.broken_at] = '\xC0';
     const auto path = dir.Write("late.log", bytes);
-    TextBytes utf8;
-    std::string error;
-    ReadInfo info;
-    std::vector<double> progress;
-    ASSERT_TRUE(ReadLogFile(path, utf8, error,
-                            [&](double f) { progress.push_back(f); }, nullptr,
-                            UINT64_MAX, &info))
-        << error;
-    EXPECT_EQ(info.encoding, LogEncoding::kCp1251) << c.name;
-    EXPECT_TRUE(std::string_view(utf8) == Cp1251ToUtf8(bytes)) << c.name;
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.name;
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.info.encoding, LogEncoding::kCp1251) << c.name;
+    EXPECT_TRUE(std::string_view(r.utf8) == Cp1251ToUtf8(bytes)) << c.name;
+    EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end())) << c.name;
   }
 }
 
@@ -460,21 +458,15 @@ TEST(ReadLogFileTest, OnePassOrTwo) {
       for (const auto& [at, piece] : c.at_bytes)
         bytes.replace(at, piece.size(), piece);
       const auto path = dir.Write("one.log", bytes);
-      TextBytes utf8;
-      std::string error;
-      ReadInfo info;
-      std::vector<double> progress;
-      ASSERT_TRUE(ReadLogFile(path, utf8, error,
-                              [&](double f) { progress.push_back(f); },
-                              nullptr, UINT64_MAX, &info))
-          << c.name << ": " << error;
-      EXPECT_EQ(info.encoding, c.encoding) << c.name << " " << size;
-      EXPECT_EQ(info.bytes, size) << c.name;
-      EXPECT_TRUE(std::string_view(utf8) == DecodeLogBytes(bytes))
+      const FileRead r = ReadFile(path);
+      ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+      EXPECT_EQ(r.info.encoding, c.encoding) << c.name << " " << size;
+      EXPECT_EQ(r.info.bytes, size) << c.name;
+      EXPECT_TRUE(std::string_view(r.utf8) == DecodeLogBytes(bytes))
           << c.name << " " << size;
-      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.name;
-      ASSERT_FALSE(progress.empty());
-      EXPECT_DOUBLE_EQ(progress.back(), 1.0) << c.name;
+      EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end())) << c.name;
+      ASSERT_FALSE(r.progress.empty());
+      EXPECT_DOUBLE_EQ(r.progress.back(), 1.0) << c.name;
     }
   }
 }
