@@ -413,14 +413,6 @@ struct alignas(64) SliceCount {
   std::uint64_t high = 0;   // bytes 0x80 and up
   std::uint64_t three = 0;  // of them, those that take three bytes as UTF-8
   std::uint64_t bytes = 0;  // read
-  // The three-byte count only matters when the file turns out to be
-  // Windows-1251, so it is left out while the block is still valid UTF-8:
-  // up to `uncounted_to` (a file position) it still has to be taken, which
-  // is needed only when `uncounted_high` is not 0 and the file is
-  // Windows-1251 (valid UTF-8 up to a broken byte, or in some blocks only).
-  std::uint64_t uncounted_to = 0;
-  std::uint64_t uncounted_high = 0;
-  bool three_always = false;  // count them even while the text is valid UTF-8
   Utf8Validator validator;
 };
 
@@ -429,8 +421,8 @@ struct alignas(64) SliceCount {
 // and up (a Cyrillic nick here and there would mispredict it): returns how
 // many bytes it took, a multiple of 32.
 __attribute__((target("avx2,popcnt"))) std::size_t CountHighAvx2(
-    const unsigned char* p, std::size_t n, bool count_three,
-    std::uint64_t& high_sum, std::uint64_t& three_sum) {
+    const unsigned char* p, std::size_t n, std::uint64_t& high_sum,
+    std::uint64_t& three_sum) {
   const std::uint64_t three_bits = Cp1251ThreeBits();
   const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
   const __m256i cont = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -442,7 +434,6 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountHighAvx2(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     high += static_cast<std::uint64_t>(
         _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(v))));
-    if (!count_three) continue;
     // Bytes 0x80..0xBF are the only ones that can take three bytes.
     unsigned maybe = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_cmpeq_epi8(_mm256_and_si256(v, top2), cont)));
@@ -464,16 +455,16 @@ bool HasAvx2() {
 }
 #endif
 
-// Adds the bytes 0x80 and up of [p, p + n) to `high_sum` and, with
-// `count_three`, those of them that take three bytes as UTF-8 to `three_sum`.
-void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
-               std::uint64_t& high_sum, std::uint64_t& three_sum) {
+// Adds the bytes 0x80 and up of [p, p + n) to `high_sum`, and those of them
+// that take three bytes as UTF-8 (read as Windows-1251) to `three_sum`.
+void CountHigh(const unsigned char* p, std::size_t n, std::uint64_t& high_sum,
+               std::uint64_t& three_sum) {
   const std::uint64_t three_bits = Cp1251ThreeBits();
   std::uint64_t high = 0;  // in registers, not through the references
   std::uint64_t three = 0;
   std::size_t i = 0;
 #if VIGILOG_COUNT_AVX2
-  if (HasAvx2()) i = CountHighAvx2(p, n, count_three, high, three);
+  if (HasAvx2()) i = CountHighAvx2(p, n, high, three);
 #endif
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
@@ -486,7 +477,6 @@ void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
     c = (c & 0x3333u) + ((c >> 2) & 0x3333u);
     c = (c + (c >> 4)) & 0x0F0Fu;
     high += (c + (c >> 8)) & 0x1Fu;
-    if (!count_three) continue;
     // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
     // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
     unsigned maybe = static_cast<unsigned>(_mm_movemask_epi8(
@@ -505,7 +495,6 @@ void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
     const std::uint64_t h = w & 0x8080808080808080ull;
     if (h == 0) continue;
     high += ((h >> 7) * 0x0101010101010101ull) >> 56;  // one per set top bit
-    if (!count_three) continue;
     // Bytes 0x80..0xBF (top bits "10") are the only ones that can take
     // three bytes; Cyrillic letters (0xC0..0xFF) skip the byte-wise look.
     const std::uint64_t x = (w & 0xC0C0C0C0C0C0C0C0ull) ^ 0x8080808080808080ull;
@@ -516,7 +505,7 @@ void CountHigh(const unsigned char* p, std::size_t n, bool count_three,
   for (; i < n; ++i) {
     if (p[i] >= 0x80) {
       ++high;
-      if (count_three) three += Cp1251TakesThree(p[i]);
+      three += Cp1251TakesThree(p[i]);
     }
   }
   high_sum += high;
@@ -535,7 +524,6 @@ bool CountSlice(std::ifstream& in, char* block, std::uint64_t from,
                 const std::atomic<bool>* stop) {
   SeekTo(in, from);
   std::uint64_t pos = from;
-  out.uncounted_to = from;
   bool first = true;
   while (pos < to) {
     std::size_t got;
@@ -550,15 +538,9 @@ bool CountSlice(std::ifstream& in, char* block, std::uint64_t from,
         first && after_cut ? ContinuationBytes(p, got) : 0;
     first = false;
     out.validator.Feed(p + skipped, got - skipped);
-    const bool count_three = out.three_always || !out.validator.ok();
-    const std::uint64_t high_before = out.high;
-    CountHigh(p, got, count_three, out.high, out.three);
+    CountHigh(p, got, out.high, out.three);
     pos += got;
     out.bytes += got;
-    if (!count_three) {
-      out.uncounted_to = pos;
-      out.uncounted_high += out.high - high_before;
-    }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
     if (in.eof()) break;
   }
@@ -572,33 +554,24 @@ bool CountSlice(std::ifstream& in, char* block, std::uint64_t from,
   return true;
 }
 
-// Decodes bytes [from, to) of a Windows-1251 or plain UTF-8 file, read
-// through `in` (Windows-1251 through `block`), into exactly [out, out_end).
-// False when the file no longer fits the first pass's count (it changed
-// meanwhile), cannot be read (`error` says why) or `stop` was set.
-bool DecodeSlice(std::ifstream& in, char* block, LogEncoding encoding,
-                 std::uint64_t from, std::uint64_t to, char* out, char* out_end,
-                 std::string& error, const std::atomic<bool>* stop) {
+// Decodes bytes [from, to) of a Windows-1251 file, read through `in` into
+// `block`, into exactly [out, out_end). False when the file no longer fits
+// the first pass's count (it changed meanwhile), cannot be read (`error`
+// says why) or `stop` was set.
+bool DecodeSlice(std::ifstream& in, char* block, std::uint64_t from,
+                 std::uint64_t to, char* out, char* out_end, std::string& error,
+                 const std::atomic<bool>* stop) {
   SeekTo(in, from);
   std::uint64_t pos = from;
   while (pos < to) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
-        encoding == LogEncoding::kUtf8 ? kBlock : kReadBlock, to - pos));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, to - pos));
     std::size_t got;
-    if (encoding == LogEncoding::kUtf8) {
-      // Plain UTF-8 is its own text: it is read straight into its place.
-      if (want > static_cast<std::size_t>(out_end - out))
-        return false;  // more text than counted
-      if (!ReadSome(in, out, want, got, error)) return false;
-      if (got != want) return false;  // shorter than it was
-      out += got;
-    } else {
-      if (!ReadSome(in, block, want, got, error)) return false;
-      if (got != want) return false;  // shorter than it was
-      const std::size_t used = DecodeCp1251Into(
-          reinterpret_cast<const unsigned char*>(block), got, out, out_end);
-      if (used != got) return false;  // more text than counted
-    }
+    if (!ReadSome(in, block, want, got, error)) return false;
+    if (got != want) return false;  // shorter than it was
+    const std::size_t used = DecodeCp1251Into(
+        reinterpret_cast<const unsigned char*>(block), got, out, out_end);
+    if (used != got) return false;  // more text than counted
     pos += got;
     if (stop && stop->load(std::memory_order_relaxed)) return false;
   }
@@ -724,7 +697,7 @@ OnePass ReadCp1251Once(const std::filesystem::path& path, std::uint64_t size,
         const auto* p = reinterpret_cast<const unsigned char*>(buffer);
         std::uint64_t high = 0;
         std::uint64_t three = 0;
-        CountHigh(p, got, true, high, three);
+        CountHigh(p, got, high, three);
         bool broken = false;
         if (high > 0) {
           Utf8Validator v;
@@ -884,7 +857,7 @@ DecodedShape MeasureDecoded(std::string_view file_bytes) {
     case LogEncoding::kCp1251: {
       std::uint64_t high = 0;
       std::uint64_t three = 0;
-      CountHigh(p, n, true, high, three);
+      CountHigh(p, n, high, three);
       out.bytes = n + high + three;
       break;
     }
@@ -997,47 +970,25 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   const std::uint64_t size = std::min<std::uint64_t>(
       end_pos > 0 ? static_cast<std::uint64_t>(end_pos) : 0, limit);
 
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  std::uint64_t read_pos = 0;
-  auto read_block = [&](std::size_t& got) -> bool {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kBlock, limit - read_pos));
-    got = 0;
-    if (want == 0) return true;
-    const bool ok = ReadSome(in, block.get(), want, got, error);
-    read_pos += got;
-    return ok;
-  };
-  // Never backwards, also when the one-pass reading gives up half way and
-  // the reading starts over.
+  // Never backwards, also when a one-pass reading gives up half way and the
+  // reading starts over.
   double shown = 0;
   auto report = [&](double f) {
     if (progress && f > shown) progress(shown = f);
   };
   auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
-
-  // Pass 1: the encoding and the exact size of the decoded text, so that the
-  // second pass decodes into a buffer that never has to grow. The file is
-  // counted in blocks of `kBlock`, which a big file shares out between two
-  // threads; each block's count also says where its text goes in the buffer.
   const int threads = size >= (std::uint64_t{64} << 20) &&
                               std::thread::hardware_concurrency() >= 2
                           ? 2
                           : 1;
-  const std::uint64_t blocks =
-      std::max<std::uint64_t>(1, (size + kBlock - 1) / kBlock);
-  // The last block is counted to the end of the file as it is now.
-  auto block_to = [&](std::uint64_t k) {
-    return k + 1 == blocks ? limit : (k + 1) * kBlock;
-  };
   std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(3, limit)), '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   in.clear();
-  // Windows-1251, the usual case, is read in one pass when it is known
-  // early.
-  if (const LogEncoding e = DetectEncoding(head);
-      e == LogEncoding::kCp1251 || e == LogEncoding::kUtf8) {
+  const LogEncoding marked = DetectEncoding(head);
+
+  // Windows-1251 and UTF-8, the usual cases, are read in one pass.
+  if (marked == LogEncoding::kCp1251 || marked == LogEncoding::kUtf8) {
     OnePass r = ReadCp1251Once(path, size, threads, utf8, error, report, stop);
     LogEncoding found = LogEncoding::kCp1251;
     if (r == OnePass::kMaybeUtf8) {
@@ -1051,17 +1002,29 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
       return true;
     }
     if (r == OnePass::kFailed) return false;
-  } else if (e == LogEncoding::kUtf8Bom) {
+  } else if (marked == LogEncoding::kUtf8Bom) {
     // UTF-8 after a mark, read in one pass when all of it is valid.
     bool non_ascii = false;
-    const OnePass r = ReadUtf8Once(path, size, MarkLength(e), threads, utf8,
-                                   non_ascii, error, report, stop);
+    const OnePass r = ReadUtf8Once(path, size, MarkLength(marked), threads,
+                                   utf8, non_ascii, error, report, stop);
     if (r == OnePass::kRead) {
-      if (info) *info = ReadInfo{e, size};
+      if (info) *info = ReadInfo{marked, size};
       return true;
     }
     if (r == OnePass::kFailed) return false;
   }
+
+  // Otherwise, pass 1: the encoding and the exact size of the decoded text,
+  // so that the second pass decodes into a buffer that never has to grow.
+  // The file is counted in blocks of `kBlock`, which a big file shares out
+  // between two threads; each block's count also says where its text goes
+  // in the buffer.
+  const std::uint64_t blocks =
+      std::max<std::uint64_t>(1, (size + kBlock - 1) / kBlock);
+  // The last block is counted to the end of the file as it is now.
+  auto block_to = [&](std::uint64_t k) {
+    return k + 1 == blocks ? limit : (k + 1) * kBlock;
+  };
   std::vector<SliceCount> counts(static_cast<std::size_t>(blocks));
   const bool counted = ShareBlocks(
       path, blocks, threads, error, [&](double f) { report(0.5 * f); },
@@ -1078,8 +1041,6 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   bool valid = true;
   bool non_ascii = false;
   std::uint64_t total = 0;
-  std::uint64_t high = 0;
-  std::uint64_t three = 0;
   // A block short of its size, other than the last, was cut off since the
   // file's size was taken: the text is not placed by the blocks' counts then.
   bool changed = false;
@@ -1088,36 +1049,19 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     valid = c.validator.Finish() && valid;
     non_ascii = non_ascii || c.validator.non_ascii();
     total += c.bytes;
-    high += c.high;
     if (k + 1 < blocks && c.bytes != kBlock) changed = true;
   }
-  LogEncoding encoding = DetectEncoding(head);
+  LogEncoding encoding = marked;
   if (encoding == LogEncoding::kCp1251 || encoding == LogEncoding::kUtf8) {
     encoding = valid && non_ascii ? LogEncoding::kUtf8 : LogEncoding::kCp1251;
   }
-  if (encoding == LogEncoding::kCp1251) {
-    // The stretches counted as UTF-8 are counted again for Windows-1251.
-    std::ifstream again_in;
-    std::unique_ptr<char[]> again_block;
-    for (std::uint64_t k = 0; k < blocks; ++k) {
-      SliceCount& c = counts[static_cast<std::size_t>(k)];
-      if (c.uncounted_high == 0) continue;
-      if (!again_block) {
-        if (!OpenToRead(path, again_in, error)) return false;
-        again_block.reset(new char[kReadBlock]);
-      }
-      SliceCount again;
-      again.three_always = true;
-      if (!CountSlice(again_in, again_block.get(), k * kBlock, c.uncounted_to,
-                      false, false, again, error, stop))
-        return false;
-      c.three += again.three;
-    }
-    for (const SliceCount& c : counts) three += c.three;
-  }
-  int reports = 0;
+  // Where each block's text starts in the buffer, as Windows-1251.
+  std::vector<std::uint64_t> out_at(static_cast<std::size_t>(blocks) + 1, 0);
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    out_at[k + 1] =
+        out_at[k] + counts[k].bytes + counts[k].high + counts[k].three;
   std::uint64_t out_size = total;
-  if (encoding == LogEncoding::kCp1251) out_size = total + high + three;
+  if (encoding == LogEncoding::kCp1251) out_size = out_at.back();
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     out_size = total / 2 * 3 + 3;
   utf8 = TextBytes();
@@ -1126,24 +1070,10 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   const std::uint64_t spare = out_size / 16 + (std::uint64_t{64} << 10);
   utf8.reserve(static_cast<std::size_t>(out_size + spare));
   AdviseHugePages(utf8.data(), utf8.capacity());
-  // UTF-8 after a mark that is valid throughout decodes to itself: it is
-  // copied as plain UTF-8 is.
-  const std::uint64_t mark =
-      encoding == LogEncoding::kUtf8Bom && valid ? MarkLength(encoding) : 0;
-  const LogEncoding copied = mark > 0 ? LogEncoding::kUtf8 : encoding;
-  // Pass 2, Windows-1251 and plain UTF-8: their exact size is known now, so
-  // each block decodes straight into its own part of the final buffer, the
-  // blocks again shared out between the threads.
-  if ((copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) &&
-      !changed && counts.front().bytes >= mark) {
-    // Where each block's text starts in the buffer.
-    std::vector<std::uint64_t> out_at(static_cast<std::size_t>(blocks) + 1, 0);
-    for (std::size_t k = 0; k < counts.size(); ++k) {
-      const SliceCount& c = counts[k];
-      out_at[k + 1] = out_at[k] + c.bytes - (k == 0 ? mark : 0) +
-                      (copied == LogEncoding::kCp1251 ? c.high + c.three : 0);
-    }
-    out_size = out_at.back();
+  // Pass 2, Windows-1251: its exact size is known now, so each block decodes
+  // straight into its own part of the final buffer, the blocks again shared
+  // out between the threads.
+  if (encoding == LogEncoding::kCp1251 && !changed) {
     // Left unwritten until the decoders fill it, each its own blocks: the
     // fresh pages are first touched on the threads that fill them, once.
     char* const base = utf8.Extend(static_cast<std::size_t>(out_size));
@@ -1152,7 +1082,7 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
         [&](std::uint64_t k, std::ifstream& file, char* buffer, std::string& e,
             const std::atomic<bool>&) {
           const std::size_t i = static_cast<std::size_t>(k);
-          return DecodeSlice(file, buffer, copied, k == 0 ? mark : k * kBlock,
+          return DecodeSlice(file, buffer, k * kBlock,
                              k * kBlock + counts[i].bytes, base + out_at[i],
                              base + out_at[i + 1], e, stop);
         });
@@ -1162,27 +1092,29 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     }
     if (stopped()) return false;
     if (!error.empty()) return false;
-  }
-  if (copied == LogEncoding::kCp1251 || copied == LogEncoding::kUtf8) {
     // The file changed since it was counted: read it once more, growing as
     // needed.
     utf8.clear();
   }
 
-  // Pass 2 of the other encodings (and of a file that changed): decode block
-  // by block, appending to the final buffer.
+  // Pass 2 of the other encodings (UTF-8 here only when the file changed
+  // since a one-pass reading gave up on it): decode block by block,
+  // appending to the final buffer.
   in.clear();
   in.seekg(0, std::ios::beg);
-  read_pos = 0;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t read_pos = 0;
   StreamDecoder decoder(encoding);
   std::string piece;  // one block's text
   std::size_t skip = MarkLength(encoding);
-  std::uint64_t done = 0;
-  reports = 0;
+  int reports = 0;
   for (;;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kBlock, limit - read_pos));
     std::size_t got = 0;
-    if (!read_block(got)) return false;
+    if (want > 0 && !ReadSome(in, block.get(), want, got, error)) return false;
     if (got == 0) break;
+    read_pos += got;
     std::string_view chunk(block.get(), got);
     const std::size_t s = std::min(skip, chunk.size());
     chunk.remove_prefix(s);
@@ -1190,9 +1122,8 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
     piece.clear();
     decoder.Feed(chunk, piece);
     utf8.append(piece);
-    done += got;
     if (total > 0) {
-      const int r = static_cast<int>(100.0 * static_cast<double>(done) /
+      const int r = static_cast<int>(100.0 * static_cast<double>(read_pos) /
                                      static_cast<double>(total));
       if (r > reports) report(0.5 + 0.5 * (reports = r) / 100.0);
     }
@@ -1204,7 +1135,7 @@ bool ReadLogFile(const std::filesystem::path& path, TextBytes& utf8,
   utf8.append(piece);
   if (encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be)
     utf8.shrink_to_fit();
-  if (info) *info = ReadInfo{encoding, done};
+  if (info) *info = ReadInfo{encoding, read_pos};
   return true;
 }
 
