@@ -761,7 +761,6 @@ OnePass ReadUtf8Once(const std::filesystem::path& path, std::uint64_t size,
   char* const base = utf8.Extend(static_cast<std::size_t>(length));
   const std::uint64_t blocks = (size + kBlock - 1) / kBlock;
   struct Seen {
-    bool ok = true;
     bool non_ascii = false;
     std::uint8_t skipped = 0;  // continuation bytes left to the block before
   };
@@ -794,7 +793,6 @@ OnePass ReadUtf8Once(const std::filesystem::path& path, std::uint64_t size,
           pos += got;
           if (stop && stop->load(std::memory_order_relaxed)) return false;
         }
-        mine.ok = v.ok();
         mine.non_ascii = v.non_ascii();
         return true;
       });
