@@ -102,8 +102,10 @@ std::string MakeIdentityLine(std::string_view nick, std::string_view hash) {
 // "(name" only starts a later match.
 std::string_view SessionNick(std::string_view line) {
   auto blank = [&](std::size_t i) {
-    const char c = line[i];
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    const auto c = static_cast<unsigned char>(line[i]);
+    // Bytes above the blank itself, most of a nick's, take one comparison.
+    return c <= ' ' &&
+           (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
   };
   constexpr std::string_view kName = "(name";
   for (std::size_t p = line.find(kName); p != std::string_view::npos;

@@ -21,9 +21,10 @@ void LineClassifier::Run(const char* begin, const char* end,
   const std::string_view text(base_, static_cast<std::size_t>(end - base_));
   for (LineViews* list : {&out_.kill, &out_.session, &out_.chat, &out_.ban, &out_.special})
     list->SetText(text);
+  const LineScanner scan = PickLineScanner();
   const char* p = begin;
   while (p < end) {
-    const char* line_end = ScanLine(p, end, hits);
+    const char* line_end = scan(p, end, hits);
     const std::string_view line(p, static_cast<std::size_t>(line_end - p));
     AppendLineEnd(out_.line_ends, out_.line_wraps,
                   static_cast<std::uint64_t>(p - base_), line.size());

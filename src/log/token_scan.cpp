@@ -76,6 +76,8 @@ struct Candidate {
   std::uint8_t token;
   std::uint32_t head;       // the first (up to) four bytes of the token
   std::uint32_t head_mask;  // which bytes of `head` count
+  std::uint64_t next;       // its bytes 4 to 11, as far as it has them
+  std::uint64_t next_mask;  // which bytes of `next` count
 };
 
 Candidate CandidateOf(int token, std::size_t offset) {
@@ -85,14 +87,20 @@ Candidate CandidateOf(int token, std::size_t offset) {
               static_cast<std::uint8_t>(offset),
               static_cast<std::uint8_t>(token),
               0,
+              0,
+              0,
               0};
-  const std::size_t n = std::min<std::size_t>(def.text.size(), 4);
-  std::memcpy(&c.head, def.text.data(), n);
-  const unsigned char mask_bytes[4] = {
-      0xFF, static_cast<unsigned char>(n > 1 ? 0xFF : 0),
-      static_cast<unsigned char>(n > 2 ? 0xFF : 0),
-      static_cast<unsigned char>(n > 3 ? 0xFF : 0)};
-  std::memcpy(&c.head_mask, mask_bytes, 4);  // the same byte order as the loads
+  // Masks in the same byte order as the loads that they are applied to.
+  unsigned char bytes[12] = {};
+  unsigned char mask[12] = {};
+  for (std::size_t i = 0; i < std::min<std::size_t>(def.text.size(), 12); ++i) {
+    bytes[i] = static_cast<unsigned char>(def.text[i]);
+    mask[i] = 0xFF;
+  }
+  std::memcpy(&c.head, bytes, 4);
+  std::memcpy(&c.head_mask, mask, 4);
+  std::memcpy(&c.next, bytes + 4, 8);
+  std::memcpy(&c.next_mask, mask + 4, 8);
   return c;
 }
 
@@ -244,6 +252,13 @@ inline void Compare(const Candidate& c, const char* p, const char* begin,
     std::memcpy(&w, s, 4);
     if ((w & c.head_mask) != c.head) return;
     k = 4;
+    // Most tokens that pass end within the next eight.
+    if (c.len > 4 && room >= 12) {
+      std::uint64_t x;
+      std::memcpy(&x, s + 4, 8);
+      if ((x & c.next_mask) != c.next) return;
+      k = 12;
+    }
   }
   while (k < c.len && s[k] == c.text[k]) ++k;
   if (k < c.len) return;
@@ -361,22 +376,32 @@ __attribute__((target("avx2"))) inline int PairStep(
 // through the nibble tables, and CR and LF by comparison. The last bytes,
 // where a 33-byte window no longer fits, are scanned from a copy padded with
 // line ends, the same way.
-__attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
-                                                     const char* end,
-                                                     TokenHits& hits) {
-  const PairTables& pt = GetPairTables();
-  const char* p = begin;
-  for (; end - p >= 33; p += 32) {
-    const int at = PairStep(pt, p, p, begin, end, hits);
-    if (at < 32) return p + at;
-  }
-  if (p == end) return end;
+__attribute__((target("avx2"), noinline)) const char* ScanAvx2Last(
+    const PairTables& pt, const char* p, const char* begin, const char* end,
+    TokenHits& hits) {
   alignas(32) char window[64];
   const auto rest = static_cast<std::size_t>(end - p);  // 1 to 32
   std::memcpy(window, p, rest);
   std::memset(window + rest, '\n', sizeof window - rest);
   const int at = PairStep(pt, window, p, begin, end, hits);
   return p + std::min<std::size_t>(static_cast<std::size_t>(at), rest);
+}
+
+// The last bytes of a range, where a 33-byte window no longer fits, go
+// through a function of their own: their padded copy would make every call
+// set up a stack frame for it.
+__attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
+                                                     const char* end,
+                                                     TokenHits& hits) {
+  static const PairTables& pt = GetPairTables();
+  hits.mask = 0;
+  const char* p = begin;
+  for (; end - p >= 33; p += 32) {
+    const int at = PairStep(pt, p, p, begin, end, hits);
+    if (at < 32) return p + at;
+  }
+  if (p == end) return end;
+  return ScanAvx2Last(pt, p, begin, end, hits);
 }
 
 bool HasAvx2() {
@@ -387,14 +412,33 @@ bool HasAvx2() {
 
 }  // namespace
 
-const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
-  const Tables& t = GetTables();
+namespace {
+
+const char* ScanBytes(const char* begin, const char* end, TokenHits& hits) {
   hits.mask = 0;
+  return ScanFrom(GetTables(), begin, begin, end, hits);
+}
+
 #if VIGILOG_SCAN_SSSE3
-  if (HasAvx2()) return ScanAvx2(begin, end, hits);
-  if (HasSsse3()) return ScanSsse3(t, begin, end, hits);
+const char* Scan16(const char* begin, const char* end, TokenHits& hits) {
+  hits.mask = 0;
+  return ScanSsse3(GetTables(), begin, end, hits);
+}
 #endif
-  return ScanFrom(t, begin, begin, end, hits);
+
+}  // namespace
+
+LineScanner PickLineScanner() {
+#if VIGILOG_SCAN_SSSE3
+  if (HasAvx2()) return ScanAvx2;
+  if (HasSsse3()) return Scan16;
+#endif
+  return ScanBytes;
+}
+
+const char* ScanLine(const char* begin, const char* end, TokenHits& hits) {
+  static const LineScanner scan = PickLineScanner();
+  return scan(begin, end, hits);
 }
 
 const char* ScanLineWith(ScanWidth width, const char* begin, const char* end,

@@ -60,6 +60,12 @@ struct TokenHits {
 // stopped; positions in `hits` count from `begin`.
 const char* ScanLine(const char* begin, const char* end, TokenHits& hits);
 
+// ScanLine as the fastest way of scanning this processor has, picked once:
+// for a loop over millions of lines.
+using LineScanner = const char* (*)(const char* begin, const char* end,
+                                    TokenHits& hits);
+LineScanner PickLineScanner();
+
 // ScanLine by one way of scanning: byte by byte, or 16 or 32 bytes at a
 // time; nullptr when the processor cannot. For tests: they must all agree.
 enum class ScanWidth { kByte, k16, k32 };
