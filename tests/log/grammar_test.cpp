@@ -334,7 +334,9 @@ TEST(ClassifyLineTest, AgreesWithTheLiteralReadingOnRandomLines) {
       ASSERT_EQ(got_end, want_end) << text;
       ASSERT_EQ(got.mask, want.mask) << text;
       for (int t = 0; t < detail::kTokenCount; ++t) {
-        if ((want.mask >> t) & 1) ASSERT_EQ(got.last[t], want.last[t]) << text;
+        if ((want.mask >> t) & 1) {
+          ASSERT_EQ(got.last[t], want.last[t]) << text;
+        }
       }
     }
   }
