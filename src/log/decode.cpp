@@ -209,16 +209,16 @@ std::uint64_t Cp1251ThreeBits() {
   return bits;
 }
 
-// Decodes Windows-1251 into [out, out_end) and returns how many input bytes
-// were decoded; it stops early only when the room runs out.
-std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
-                             char* out_end) {
+// Decodes the Windows-1251 bytes [i, to) of `in` into [out, out_end) one
+// character or ASCII run at a time; returns where it stopped: `to`, or
+// earlier when the room runs out.
+std::size_t DecodeCp1251Bytes(const unsigned char* in, std::size_t i,
+                              std::size_t to, char*& out, char* out_end) {
   const Cp1251Table& t = Cp1251Codes();
-  std::size_t i = 0;
-  while (i < n) {
+  while (i < to) {
     if (in[i] < 0x80) {
-      const std::size_t run = std::min(
-          AsciiRun(in + i, n - i), static_cast<std::size_t>(out_end - out));
+      const std::size_t run = std::min(AsciiRun(in + i, to - i),
+                                       static_cast<std::size_t>(out_end - out));
       if (run == 0) break;  // no room left
       std::memcpy(out, in + i, run);
       out += run;
@@ -239,6 +239,117 @@ std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
   }
   return i;
 }
+
+#if VIGILOG_COUNT_AVX2
+bool HasAvx2();
+
+// Shuffles that widen eight bytes, each paired with a second byte, into
+// UTF-8: entry m takes the pair of byte j whole where bit j of m is set (a
+// letter), and its first byte alone where it is not (ASCII).
+struct WidenTable {
+  alignas(16) std::uint8_t order[256][16];
+  WidenTable() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 8; ++j) {
+        order[m][k++] = static_cast<std::uint8_t>(2 * j);
+        if ((m >> j) & 1) order[m][k++] = static_cast<std::uint8_t>(2 * j + 1);
+      }
+      while (k < 16) order[m][k++] = 0x80;  // a zero byte, written over later
+    }
+  }
+};
+
+// Windows-1251 thirty-two bytes at a time, for stretches of ASCII and the
+// letters А..я (bytes 0xC0..0xFF, which are all there is to a Russian nick
+// or chat line and take two bytes each in UTF-8): ASCII is stored as it
+// stands, the letters are widened by shuffles, without a branch per letter.
+// Stops before a piece with another high byte (Ё, №, quotes), which the
+// byte-wise decoding takes, and where fewer than 64 bytes of room are left:
+// nothing is ever stored past `out_end`, where another thread may be writing.
+// Returns how many bytes of `in` it decoded.
+__attribute__((target("avx2,popcnt"))) std::size_t DecodeLettersAvx2(
+    const unsigned char* in, std::size_t n, char*& out, char* out_end) {
+  static const WidenTable widen;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below_f0 = _mm_set1_epi8(-17);  // 0xEF, signed
+  const __m128i lead = _mm_set1_epi8(static_cast<char>(0xD0));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i shift = _mm_set1_epi8(0x30);
+  const __m128i more = _mm_set1_epi8(0x40);
+  std::size_t i = 0;
+  char* o = out;
+  while (n - i >= 32 && out_end - o >= 64) {
+    const __m256i v =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+    if (high == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
+      o += 32;
+      i += 32;
+      continue;
+    }
+    // Bytes 0x80..0xBF (below 0xC0 as signed bytes): not a letter.
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)) != 0)
+      break;
+    for (int half = 0; half < 2; ++half) {
+      const __m128i x = half == 0 ? _mm256_castsi256_si128(v)
+                                  : _mm256_extracti128_si256(v, 1);
+      const __m128i letter = _mm_cmpgt_epi8(zero, x);
+      // р..я (0xF0..0xFF) lead with 0xD1 and lose 0x70; А..п lead with
+      // 0xD0 and lose 0x30.
+      const __m128i upper = _mm_and_si128(letter, _mm_cmpgt_epi8(x, below_f0));
+      const __m128i first = _mm_or_si128(
+          _mm_andnot_si128(letter, x),
+          _mm_and_si128(letter, _mm_or_si128(lead, _mm_and_si128(upper, one))));
+      const __m128i second =
+          _mm_sub_epi8(x, _mm_or_si128(shift, _mm_and_si128(upper, more)));
+      const unsigned m = (high >> (16 * half)) & 0xFFFFu;
+      const __m128i pairs_lo = _mm_unpacklo_epi8(first, second);
+      const __m128i pairs_hi = _mm_unpackhi_epi8(first, second);
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(o),
+          _mm_shuffle_epi8(pairs_lo,
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(
+                               widen.order[m & 0xFF]))));
+      o += 8 + _mm_popcnt_u32(m & 0xFF);
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(o),
+          _mm_shuffle_epi8(pairs_hi,
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(
+                               widen.order[m >> 8]))));
+      o += 8 + _mm_popcnt_u32(m >> 8);
+    }
+    i += 32;
+  }
+  out = o;
+  return i;
+}
+#endif
+
+}  // namespace
+
+std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
+                             char* out_end) {
+#if VIGILOG_COUNT_AVX2
+  if (HasAvx2()) {
+    std::size_t i = 0;
+    while (i < n) {
+      i += DecodeLettersAvx2(in + i, n - i, out, out_end);
+      // What the wide steps left: a piece with another high byte, or the
+      // last bytes.
+      const std::size_t to = std::min(n, i + 32);
+      const std::size_t got = DecodeCp1251Bytes(in, i, to, out, out_end);
+      if (got < to) return got;  // no room left
+      i = got;
+    }
+    return i;
+  }
+#endif
+  return DecodeCp1251Bytes(in, 0, n, out, out_end);
+}
+
+namespace {
 
 // Decodes blocks of one encoding; keeps the bytes of a character cut by the
 // end of a block for the next one.

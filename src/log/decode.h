@@ -72,6 +72,12 @@ void IndexLines(LogTextStorage& text, std::size_t from = 0);
 void AppendDecoded(std::string_view bytes, LogEncoding encoding,
                    std::string& out);
 
+// Decodes Windows-1251 into [out, out_end), moving `out` on, and returns how
+// many of the n bytes it decoded: all, or fewer where the room ran out (a
+// character is never cut). Nothing is written past `out_end`.
+std::size_t DecodeCp1251Into(const unsigned char* in, std::size_t n, char*& out,
+                             char* out_end);
+
 // Decodes bytes of a whole file and indexes the lines.
 LogText MakeLogText(std::string_view file_bytes);
 

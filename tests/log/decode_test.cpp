@@ -471,6 +471,102 @@ TEST(ReadLogFileTest, OnePassOrTwo) {
   }
 }
 
+// Windows-1251 of every mix: ASCII runs with line ends, words of the letters
+// А..я, the other high bytes alone, letters and ASCII byte by byte, and any
+// bytes. `others` are the high bytes other than letters to draw from.
+std::string MixedCp1251(std::mt19937& rng, std::size_t size,
+                        const std::string& others) {
+  auto pick = [&](int from, int to) {  // a byte in [from, to]
+    return static_cast<char>(from + static_cast<int>(rng() % (to - from + 1)));
+  };
+  std::string bytes;
+  while (bytes.size() < size) {
+    const unsigned len = 1 + rng() % 70;
+    switch (rng() % 5) {
+      case 0:
+        for (unsigned k = 0; k < len; ++k)
+          bytes += rng() % 40 == 0 ? '\n' : pick(0x20, 0x7E);
+        break;
+      case 1:
+        for (unsigned k = 0; k < len % 24 + 1; ++k) bytes += pick(0xC0, 0xFF);
+        break;
+      case 2:
+        bytes += others[rng() % others.size()];
+        break;
+      case 3:
+        for (unsigned k = 0; k < len; ++k)
+          bytes += rng() % 2 ? pick(0xC0, 0xFF) : pick(0x20, 0x7E);
+        break;
+      default:
+        for (unsigned k = 0; k < len; ++k) {
+          const char c = pick(0x00, 0xFF);
+          const auto u = static_cast<unsigned char>(c);
+          bytes += u >= 0x80 && u < 0xC0 ? others[u % others.size()] : c;
+        }
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string HighBytes(int from, int to) {
+  std::string s;
+  for (int b = from; b <= to; ++b) s += static_cast<char>(b);
+  return s;
+}
+
+// ASCII and the letters А..я are decoded a stretch at a time, the other
+// high bytes one at a time. Into room of the exact size, and into room that
+// runs out anywhere: it stops before the first character that does not fit,
+// and never writes past the room.
+TEST(DecodeTest, Windows1251IntoItsRoom) {
+  std::mt19937 rng(1251);
+  // Ё, ё and the others of two bytes in UTF-8 decode as long as letters do:
+  // a slip there would not show in the text's length.
+  const std::string two_bytes = "\xA8\xB8\x80\x81\xA1\xAA\xBA";
+  for (int round = 0; round < 4000; ++round) {
+    const std::string in = MixedCp1251(
+        rng, rng() % 700, round % 2 ? two_bytes : HighBytes(0x80, 0xBF));
+    const std::string want = Cp1251ToUtf8(in);
+    const std::size_t room =
+        round % 3 == 0 ? want.size() : rng() % (want.size() + 1);
+    std::string buffer(room + 80, '\x5A');
+    char* out = buffer.data();
+    const std::size_t used =
+        DecodeCp1251Into(reinterpret_cast<const unsigned char*>(in.data()),
+                         in.size(), out, buffer.data() + room);
+    ASSERT_LE(used, in.size());
+    const std::string done = Cp1251ToUtf8(in.substr(0, used));
+    ASSERT_EQ(std::string_view(buffer.data(),
+                               static_cast<std::size_t>(out - buffer.data())),
+              done)
+        << round;
+    if (used < in.size()) {
+      ASSERT_GT(Cp1251ToUtf8(in.substr(0, used + 1)).size(), room) << round;
+    }
+    ASSERT_EQ(buffer.substr(room), std::string(80, '\x5A')) << round;
+  }
+}
+
+// The same through the reading of a file, at every place against its
+// 256 KiB blocks and the ends of the blocks' text.
+TEST(ReadLogFileTest, Windows1251ByAnyMixOfBytes) {
+  testing::TempDir dir;
+  std::mt19937 rng(1251);
+  for (int round = 0; round < 2; ++round) {
+    // Broken UTF-8 first: Windows-1251.
+    const std::string bytes =
+        Utf8ToCp1251("Чат") +
+        MixedCp1251(rng, std::size_t{3} << 20,
+                    round == 0 ? "\xA8\xB8" : HighBytes(0x80, 0xBF));
+    const auto path = dir.Write("mix.log", bytes);
+    const FileRead r = ReadFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.info.encoding, LogEncoding::kCp1251);
+    EXPECT_TRUE(std::string_view(r.utf8) == Cp1251ToUtf8(bytes)) << round;
+  }
+}
+
 TEST(ReadLogFileTest, Errors) {
   testing::TempDir dir;
   TextBytes utf8;
