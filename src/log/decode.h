@@ -33,6 +33,12 @@ inline void AppendLineEnd(std::vector<std::uint32_t>& ends,
                           std::vector<std::uint64_t>& wraps,
                           std::uint64_t start, std::size_t length) {
   constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  // Nearly every line: shorter than 4 GiB and ending before the next 4 GiB
+  // mark that is not in the index yet.
+  if (length <= kMax && ((start + length) >> 32) <= wraps.size()) {
+    ends.push_back(static_cast<std::uint32_t>(start + length));
+    return;
+  }
   for (;;) {
     const std::size_t piece = std::min(length, kMax);
     const std::uint64_t end = start + piece;

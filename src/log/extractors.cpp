@@ -23,6 +23,7 @@
 #include "log/extractors.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "log/pattern.h"
 #include "text/strings.h"
@@ -34,7 +35,9 @@ using Size = std::size_t;
 constexpr Size kNone = std::string_view::npos;
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  // Most bytes looked at are above the blank itself: one comparison each.
+  return static_cast<unsigned char>(c) <= ' ' &&
+         (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -76,9 +79,32 @@ bool WordAndBlankBefore(std::string_view s, Size at) {
   return at >= 2 && IsBlank(s[at - 1]) && !IsBlank(s[at - 2]);
 }
 
-bool TextAt(std::string_view s, Size at, std::string_view text) {
-  return s.size() >= at && s.size() - at >= text.size() &&
-         s.compare(at, text.size(), text) == 0;
+// The fixed texts below are literals: comparisons of a size known here take
+// a load or two instead of a library call.
+template <Size N>
+bool TextAt(std::string_view s, Size at, const char (&text)[N]) {
+  constexpr Size n = N - 1;
+  return s.size() >= at && s.size() - at >= n &&
+         std::memcmp(s.data() + at, text, n) == 0;
+}
+
+// s.find(text, from) for a literal `text`.
+template <Size N>
+Size FindText(std::string_view s, const char (&text)[N], Size from = 0) {
+  constexpr Size n = N - 1;
+  static_assert(n >= 1);
+  if (s.size() < n || from > s.size() - n) return kNone;
+  const char* p = s.data() + from;
+  const char* const last = s.data() + (s.size() - n);  // the last start
+  for (;;) {
+    p = static_cast<const char*>(
+        std::memchr(p, text[0], static_cast<Size>(last - p) + 1));
+    if (p == nullptr) return kNone;
+    if (std::memcmp(p + 1, text + 1, n - 1) == 0)
+      return static_cast<Size>(p - s.data());
+    if (p == last) return kNone;
+    ++p;
+  }
 }
 
 // "killed\sby\s" at `at`.
@@ -120,7 +146,8 @@ struct Span {
 };
 
 Span KillerAfterKilledBy(std::string_view s, bool blank_after) {
-  for (Size k = s.find("killed"); k != kNone; k = s.find("killed", k + 1)) {
+  for (Size k = FindText(s, "killed"); k != kNone;
+       k = FindText(s, "killed", k + 1)) {
     if (!KilledByAt(s, k) || !BlankAt(s, k + 9) || !WordAt(s, k + 10)) continue;
     const Size end = RunEnd(s, k + 10);
     if (blank_after && !BlankAt(s, end)) continue;
@@ -132,7 +159,8 @@ Span KillerAfterKilledBy(std::string_view s, bool blank_after) {
 // Group 1 of "[^\s]+\sfrom\s([^\s]+)\s": the first "from" with a word and one
 // blank before it, one blank after it, then a word followed by a blank.
 std::string_view WordAfterFrom(std::string_view s) {
-  for (Size f = s.find("from"); f != kNone; f = s.find("from", f + 1)) {
+  for (Size f = FindText(s, "from"); f != kNone;
+       f = FindText(s, "from", f + 1)) {
     if (!WordAndBlankBefore(s, f) || !BlankAt(s, f + 4) || !WordAt(s, f + 5))
       continue;
     const Size end = RunEnd(s, f + 5);
@@ -202,7 +230,7 @@ Labelled HitPower(std::string_view s) {
 // Every match holds "AP" at its label, and the label of an earlier "AP" never
 // starts after the label of a later one.
 Labelled ArmourPiercing(std::string_view s) {
-  for (Size a = s.find("AP"); a != kNone; a = s.find("AP", a + 1)) {
+  for (Size a = FindText(s, "AP"); a != kNone; a = FindText(s, "AP", a + 1)) {
     Size p;
     if (TextAt(s, a + 2, "="))
       p = a;
@@ -276,7 +304,8 @@ std::string_view ExtractKiller(std::string_view line, int dialect) {
 // "([^\s]+)\skilled\sby": the word that ends one blank before the first
 // "killed\sby" that has such a word.
 std::string_view ExtractVictim(std::string_view line) {
-  for (Size k = line.find("killed"); k != kNone; k = line.find("killed", k + 1)) {
+  for (Size k = FindText(line, "killed"); k != kNone;
+       k = FindText(line, "killed", k + 1)) {
     if (!WordAndBlankBefore(line, k) || !KilledByAt(line, k)) continue;
     const Size start = RunStart(line, k - 1);
     return line.substr(start, k - 1 - start);
@@ -287,7 +316,8 @@ std::string_view ExtractVictim(std::string_view line) {
 // "([^\s]+)\skilled\sby\s([^\s]+)\sfrom": as the victim, with a killer
 // that is followed by a blank and "from".
 KillParticipants ExtractVictimKillerFrom(std::string_view line) {
-  for (Size k = line.find("killed"); k != kNone; k = line.find("killed", k + 1)) {
+  for (Size k = FindText(line, "killed"); k != kNone;
+       k = FindText(line, "killed", k + 1)) {
     if (!WordAndBlankBefore(line, k) || !KilledByAt(line, k) ||
         !BlankAt(line, k + 9) || !WordAt(line, k + 10))
       continue;
