@@ -22,7 +22,9 @@
 // linear in the line, whatever the line holds.
 #include "log/extractors.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "log/pattern.h"
@@ -44,14 +46,55 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool BlankAt(std::string_view s, Size i) { return i < s.size() && IsBlank(s[i]); }
 bool WordAt(std::string_view s, Size i) { return i < s.size() && !IsBlank(s[i]); }
 
-// End of the run of non-blank bytes that starts at `i`.
+// Bit 7 of each byte of the result is set where that byte of `x` is below
+// 0x21: the blanks, and the other control bytes. Each byte is worked out on
+// its own (no borrow crosses from one into the next), so every bit is exact.
+std::uint64_t BelowBang(std::uint64_t x) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kBang = 0x2121212121212121ull;
+  return ~((x | kHigh) - kBang) & ~x & kHigh;
+}
+
+// End of the run of non-blank bytes that starts at `i`. Nicks and weapons
+// are runs of a dozen bytes or more: eight are looked at together, and a
+// byte below 0x21 among them is looked at alone.
 Size RunEnd(std::string_view s, Size i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= s.size()) {
+      std::uint64_t x;
+      std::memcpy(&x, s.data() + i, 8);
+      const std::uint64_t below = BelowBang(x);
+      if (below == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<Size>(std::countr_zero(below)) / 8;  // the first one
+      if (IsBlank(s[i])) return i;
+      ++i;
+    }
+  }
   while (i < s.size() && !IsBlank(s[i])) ++i;
   return i;
 }
 
 // Start of the run of non-blank bytes that ends just before `end`.
 Size RunStart(std::string_view s, Size end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, s.data() + end - 8, 8);
+      const std::uint64_t below = BelowBang(x);
+      if (below == 0) {
+        end -= 8;
+        continue;
+      }
+      // The last byte below 0x21.
+      const Size at =
+          end - 8 + (63 - static_cast<Size>(std::countl_zero(below))) / 8;
+      if (IsBlank(s[at])) return at + 1;
+      end = at;
+    }
+  }
   while (end > 0 && !IsBlank(s[end - 1])) --end;
   return end;
 }
@@ -311,6 +354,28 @@ std::string_view ExtractVictim(std::string_view line) {
     return line.substr(start, k - 1 - start);
   }
   return {};
+}
+
+// Both searches above look for the first "killed\sby" that meets their own
+// condition; one walk over the "killed"s finds both.
+KillParticipants ExtractKillerAndVictim(std::string_view line) {
+  KillParticipants out;
+  bool killer = false;
+  bool victim = false;
+  for (Size k = FindText(line, "killed"); k != kNone && !(killer && victim);
+       k = FindText(line, "killed", k + 1)) {
+    if (!KilledByAt(line, k)) continue;
+    if (!victim && WordAndBlankBefore(line, k)) {
+      const Size start = RunStart(line, k - 1);
+      out.victim = line.substr(start, k - 1 - start);
+      victim = true;
+    }
+    if (!killer && BlankAt(line, k + 9) && WordAt(line, k + 10)) {
+      out.killer = line.substr(k + 10, RunEnd(line, k + 10) - (k + 10));
+      killer = true;
+    }
+  }
+  return out;
 }
 
 // "([^\s]+)\skilled\sby\s([^\s]+)\sfrom": as the victim, with a killer

@@ -17,6 +17,9 @@ struct KillParticipants {
   std::string_view killer;
 };
 KillParticipants ExtractVictimKillerFrom(std::string_view line);
+// ExtractKiller(line, 3) and ExtractVictim(line) in one search: what the
+// loading pass takes from every kill line of dialects 3 to 5.
+KillParticipants ExtractKillerAndVictim(std::string_view line);
 std::string_view ExtractWeapon(std::string_view line);
 std::string_view ExtractHT(std::string_view line);
 std::string_view ExtractBT(std::string_view line);

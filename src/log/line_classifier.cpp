@@ -54,7 +54,11 @@ void LineClassifier::AddName(std::string_view name) {
   if (name.empty()) return;
   // Most kill lines repeat nicks already seen: a hash lookup keeps them away
   // from the collation, which only sees each distinct text once.
-  if (seen_.Insert(name)) out_.names.push_back(name);
+  if (seen_.Insert(name)) AddNew(name);
+}
+
+void LineClassifier::AddNew(std::string_view name) {
+  out_.names.push_back(name);
 }
 
 void LineClassifier::Handle(std::string_view line, const TokenHits& hits) {
@@ -71,19 +75,20 @@ void LineClassifier::Handle(std::string_view line, const TokenHits& hits) {
   if (c.him_dialect != 0) {
     out_.kill_format = c.him_dialect;
     out_.kill.push_back_line(c.him_line);
-    const std::string_view killer = ExtractKiller(c.him_line, c.him_dialect);
-    AddName(killer);
-    AddName(ExtractVictim(c.him_line));
+    const KillParticipants both = ExtractKillerAndVictim(c.him_line);
+    AddName(both.killer);
+    AddName(both.victim);
     if (signed_) {
       const std::string_view hash = HashToken(c.him_line);
-      if (!hash.empty()) out_.identities.emplace_back(killer, hash);
+      if (!hash.empty()) out_.identities.emplace_back(both.killer, hash);
     }
   }
   if (c.dst) {
     out_.kill_format = 5;
     out_.kill.push_back_line(c.dst_line);
-    AddName(ExtractKiller(c.dst_line, 5));
-    AddName(ExtractVictim(c.dst_line));
+    const KillParticipants both = ExtractKillerAndVictim(c.dst_line);
+    AddName(both.killer);
+    AddName(both.victim);
   }
   if (c.blocked) {
     AddName(c.line);

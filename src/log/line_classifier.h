@@ -49,6 +49,7 @@ class alignas(64) LineClassifier {
 
  private:
   void AddName(std::string_view name);
+  [[gnu::noinline]] void AddNew(std::string_view name);
   void Handle(std::string_view line, const TokenHits& hits);
 
   const char* base_;

@@ -21,8 +21,7 @@ class SeenNames {
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (!slot.used) {
-        slot = Slot{s.data(), s.size(), h, true};
-        if (++count_ * 2 > slots_.size()) Grow();
+        Take(slot, s, h);
         return true;
       }
       if (slot.hash == h && slot.size == s.size() &&
@@ -96,6 +95,13 @@ class SeenNames {
     h *= 0xd6e8feb86659fd93ull;
     h ^= h >> 32;
     return h;
+  }
+
+  // Nearly every text looked up was seen before: the rest of the work of a
+  // new one stays out of the lookup's way.
+  [[gnu::noinline]] void Take(Slot& slot, std::string_view s, std::uint64_t h) {
+    slot = Slot{s.data(), s.size(), h, true};
+    if (++count_ * 2 > slots_.size()) Grow();
   }
 
   void Grow() {

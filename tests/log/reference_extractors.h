@@ -67,8 +67,20 @@ inline const std::vector<Pair>& Pairs() {
        [](std::string_view l) {
          return Group(l, R"(killed\sby\s([^\s]+)\s)", 1);
        }},
+      {"killer_and_victim_killer",
+       [](std::string_view l) { return ExtractKillerAndVictim(l).killer; },
+       [](std::string_view l) {
+         return Group(l, R"(killed\sby\s([^\s]+))", 1);
+       }},
+      {"killer_and_victim_victim",
+       [](std::string_view l) { return ExtractKillerAndVictim(l).victim; },
+       [](std::string_view l) {
+         return Group(l, R"(([^\s]+)\skilled\sby)", 1);
+       }},
       {"victim", ExtractVictim,
-       [](std::string_view l) { return Group(l, R"(([^\s]+)\skilled\sby)", 1); }},
+       [](std::string_view l) {
+         return Group(l, R"(([^\s]+)\skilled\sby)", 1);
+       }},
       {"participants_victim",
        [](std::string_view l) { return ExtractVictimKillerFrom(l).victim; },
        [](std::string_view l) { return Group(l, kVictimKillerFrom, 1); }},
