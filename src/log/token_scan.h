@@ -72,7 +72,67 @@ enum class ScanWidth { kByte, k16, k32 };
 const char* ScanLineWith(ScanWidth width, const char* begin, const char* end,
                          TokenHits& hits);
 
-// The ten kind tests on a line whose tokens `hits` holds.
-LineClass Decide(std::string_view line, const TokenHits& hits);
+// Whether one of the tokens that rule a line out occurs at `from` or later.
+inline bool Excluded(const TokenHits& h, std::size_t from) {
+  return h.Has(kExMeshes, from) || h.Has(kExBreakable, from) ||
+         h.Has(kExLvRad, from) || h.Has(kExLevelPrefix, from) ||
+         h.Has(kExPhysic, from);
+}
+
+// The ten kind tests on a line whose tokens `hits` holds. Inline: the loading
+// pass decides every line that holds a token, and the result is taken apart
+// at once.
+[[gnu::always_inline]] inline LineClass Decide(std::string_view line,
+                                               const TokenHits& h) {
+  // Every field is worked out first and the result made in one piece: a
+  // result filled in field by field is first cleared as a whole, which costs
+  // more than the tests on most lines.
+  std::size_t cut = 0;  // bytes of console markers removed so far
+  int hit_dialect = 0;
+  std::string_view hit_line;
+  if (!h.Has(kKilledBy) && h.Has(kHp) && h.Has(kKAp) && !Excluded(h, 0)) {
+    hit_dialect = h.Has(kHim) && h.Has(kBt) ? 1 : 2;
+    hit_line = StripConsoleMarkers(line, /*hit_line=*/true);
+    cut = line.size() - hit_line.size();
+  }
+  int him_dialect = 0;
+  std::string_view him_line;
+  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kHimEq, cut) &&
+      !Excluded(h, cut)) {
+    him_dialect = h.Has(kBtEq, cut) ? 3 : 4;
+    him_line = StripConsoleMarkers(line.substr(cut), /*hit_line=*/false);
+    cut = line.size() - him_line.size();
+  }
+  bool dst = false;
+  std::string_view dst_line;
+  if (h.Has(kKilledBy, cut) && h.Has(kHitEq, cut) && h.Has(kDstEq, cut) &&
+      !Excluded(h, cut)) {
+    dst = true;
+    dst_line = StripConsoleMarkers(line.substr(cut), /*hit_line=*/false);
+    cut = line.size() - dst_line.size();
+  }
+  const bool special =
+      (h.Has(kKilled, cut) &&
+       (h.Has(kHead, cut) || h.Has(kHimself, cut) || h.Has(kEyeshot, cut) ||
+        h.Has(kKnife, cut) || h.Has(kGrenade, cut))) ||
+      h.Has(kBleeding, cut) || h.Has(kAnomaly, cut) || h.Has(kRadiation, cut) ||
+      h.Has(kKnifeNoBlank, cut);
+  return LineClass{
+      .build = h.Has(kXrCore),
+      .connect = h.Has(kConnected),
+      .hit_dialect = hit_dialect,
+      .hit_line = hit_line,
+      .him_dialect = him_dialect,
+      .him_line = him_line,
+      .dst = dst,
+      .dst_line = dst_line,
+      .blocked = h.Has(kBlocked, cut),
+      .session = h.Has(kSessionId, cut) || h.Has(kSessionUnderscoreId, cut),
+      .chat = h.Has(kChat, cut),
+      .banned = h.Has(kBannedBy, cut),
+      .special = special,
+      .line = line.substr(cut),
+  };
+}
 
 }  // namespace vigilog::detail
