@@ -78,6 +78,12 @@ struct Candidate {
   std::uint32_t head_mask;  // which bytes of `head` count
   std::uint64_t next;       // its bytes 4 to 11, as far as it has them
   std::uint64_t next_mask;  // which bytes of `next` count
+  // The 32-byte scan's lists only. Tokens that a hit of this one also is, at
+  // the same place (those that it starts with); and whether a hit ends the
+  // list: every candidate after it either is one of those or cannot match
+  // where this one does.
+  std::uint64_t implied = 0;
+  bool last_on_hit = false;
 };
 
 Candidate CandidateOf(int token, std::size_t offset) {
@@ -89,7 +95,9 @@ Candidate CandidateOf(int token, std::size_t offset) {
               0,
               0,
               0,
-              0};
+              0,
+              0,
+              false};
   // Masks in the same byte order as the loads that they are applied to.
   unsigned char bytes[12] = {};
   unsigned char mask[12] = {};
@@ -194,6 +202,31 @@ struct PairTables {
       if (list == 0) list = static_cast<std::uint8_t>(list_count++);
       candidates[list][count[list]++] = CandidateOf(t, def.pair_at);
     }
+    for (int list = 1; list < list_count; ++list) ChainList(list);
+  }
+
+  // Where the tokens of a list all start at the same place relative to the
+  // pair, they are compared longest first. A hit then settles the rest: a
+  // shorter token either is the start of the one that matched, and matches
+  // too, or differs from it somewhere, and cannot.
+  void ChainList(int list) {
+    Candidate* const first = candidates[list];
+    Candidate* const last = first + count[list];
+    if (std::any_of(first, last, [&](const Candidate& c) {
+          return c.offset != first->offset;
+        }))
+      return;
+    std::stable_sort(first, last, [](const Candidate& a, const Candidate& b) {
+      return a.len > b.len;
+    });
+    for (Candidate* c = first; c != last; ++c) {
+      c->last_on_hit = true;
+      const std::string_view text(c->text, c->len);
+      for (const Candidate* d = c + 1; d != last; ++d) {
+        if (text.substr(0, d->len) == std::string_view(d->text, d->len))
+          c->implied |= std::uint64_t{1} << d->token;
+      }
+    }
   }
 
   // The key of the two bytes at `p`, as list_of is indexed.
@@ -232,32 +265,37 @@ const PairTables& GetPairTables() {
 
 namespace {
 
-// Compares candidate `c`, whose found byte is at `p`, and notes a hit.
-inline void Compare(const Candidate& c, const char* p, const char* begin,
+// Compares candidate `c`, whose found byte is at `p`, and notes a hit (and
+// the hits it implies); true on a hit.
+inline bool Compare(const Candidate& c, const char* p, const char* begin,
                     const char* end, TokenHits& hits) {
-  if (static_cast<std::size_t>(p - begin) < c.offset) return;
+  if (static_cast<std::size_t>(p - begin) < c.offset) return false;
   const char* s = p - c.offset;
   const std::size_t room = static_cast<std::size_t>(end - s);
-  if (room < c.len) return;
+  if (room < c.len) return false;
   std::size_t k = 0;
   if (room >= 4) {
     // Most comparisons fail within the first four bytes: one load decides.
     std::uint32_t w;
     std::memcpy(&w, s, 4);
-    if ((w & c.head_mask) != c.head) return;
+    if ((w & c.head_mask) != c.head) return false;
     k = 4;
     // Most tokens that pass end within the next eight.
     if (c.len > 4 && room >= 12) {
       std::uint64_t x;
       std::memcpy(&x, s + 4, 8);
-      if ((x & c.next_mask) != c.next) return;
+      if ((x & c.next_mask) != c.next) return false;
       k = 12;
     }
   }
   while (k < c.len && s[k] == c.text[k]) ++k;
-  if (k < c.len) return;
-  hits.mask |= std::uint64_t{1} << c.token;
-  hits.last[c.token] = static_cast<std::size_t>(s - begin);
+  if (k < c.len) return false;
+  const auto at = static_cast<std::size_t>(s - begin);
+  hits.mask |= (std::uint64_t{1} << c.token) | c.implied;
+  hits.last[c.token] = at;
+  for (std::uint64_t m = c.implied; m != 0; m &= m - 1)
+    hits.last[__builtin_ctzll(m)] = at;
+  return true;
 }
 
 // Compares the candidates of bucket `b` around the anchor at `p`.
@@ -360,8 +398,10 @@ __attribute__((target("avx2"))) inline int PairStep(
     const int i = __builtin_ctz(mask);
     mask &= mask - 1;
     const int list = pt.list_of[PairTables::PairKeyAt(window + i)];
-    for (int k = 0; k < pt.count[list]; ++k)
-      Compare(pt.candidates[list][k], p + i, begin, end, hits);
+    for (int k = 0; k < pt.count[list]; ++k) {
+      const Candidate& c = pt.candidates[list][k];
+      if (Compare(c, p + i, begin, end, hits) && c.last_on_hit) break;
+    }
   }
   return line_end != 0 ? __builtin_ctz(line_end) : 32;
 }
