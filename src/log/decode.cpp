@@ -241,7 +241,12 @@ std::size_t DecodeCp1251Bytes(const unsigned char* in, std::size_t i,
 }
 
 #if VIGILOG_COUNT_AVX2
-bool HasAvx2();
+// The AVX2 forms of the count and the decoding need POPCNT too.
+bool HasAvx2() {
+  static const bool has =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
 
 // Shuffles that widen eight bytes, each paired with a second byte, into
 // UTF-8: entry m takes the pair of byte j whole where bit j of m is set (a
@@ -559,11 +564,6 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountHighAvx2(
   return i;
 }
 
-bool HasAvx2() {
-  static const bool has =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return has;
-}
 #endif
 
 // Adds the bytes 0x80 and up of [p, p + n) to `high_sum`, and those of them

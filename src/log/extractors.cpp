@@ -36,11 +36,7 @@ namespace {
 using Size = std::size_t;
 constexpr Size kNone = std::string_view::npos;
 
-bool IsBlank(char c) {
-  // Most bytes looked at are above the blank itself: one comparison each.
-  return static_cast<unsigned char>(c) <= ' ' &&
-         (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
-}
+bool IsBlank(char c) { return IsPatternBlank(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool BlankAt(std::string_view s, Size i) { return i < s.size() && IsBlank(s[i]); }
@@ -347,17 +343,12 @@ std::string_view ExtractKiller(std::string_view line, int dialect) {
 // "([^\s]+)\skilled\sby": the word that ends one blank before the first
 // "killed\sby" that has such a word.
 std::string_view ExtractVictim(std::string_view line) {
-  for (Size k = FindText(line, "killed"); k != kNone;
-       k = FindText(line, "killed", k + 1)) {
-    if (!WordAndBlankBefore(line, k) || !KilledByAt(line, k)) continue;
-    const Size start = RunStart(line, k - 1);
-    return line.substr(start, k - 1 - start);
-  }
-  return {};
+  return ExtractKillerAndVictim(line).victim;
 }
 
-// Both searches above look for the first "killed\sby" that meets their own
-// condition; one walk over the "killed"s finds both.
+// The killer (as ExtractKiller for dialects 3 to 5) and the victim each come
+// from the first "killed\sby" that meets their own condition; one walk over
+// the "killed"s finds both.
 KillParticipants ExtractKillerAndVictim(std::string_view line) {
   KillParticipants out;
   bool killer = false;

@@ -101,12 +101,7 @@ std::string MakeIdentityLine(std::string_view nick, std::string_view hash) {
 // in ")," after at least one byte, and a blank must follow it. A later
 // "(name" only starts a later match.
 std::string_view SessionNick(std::string_view line) {
-  auto blank = [&](std::size_t i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    // Bytes above the blank itself, most of a nick's, take one comparison.
-    return c <= ' ' &&
-           (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
-  };
+  auto blank = [&](std::size_t i) { return IsPatternBlank(line[i]); };
   constexpr std::string_view kName = "(name";
   for (std::size_t p = line.find(kName); p != std::string_view::npos;
        p = line.find(kName, p + 1)) {

@@ -406,10 +406,9 @@ __attribute__((target("avx2"))) inline int PairStep(
   return line_end != 0 ? __builtin_ctz(line_end) : 32;
 }
 
-// Thirty-two bytes at a time, where the processor has AVX2: pairs of bytes
-// through the nibble tables, and CR and LF by comparison. The last bytes,
-// where a 33-byte window no longer fits, are scanned from a copy padded with
-// line ends, the same way.
+// The last 1 to 32 bytes of a range, where a 33-byte window no longer fits,
+// scanned from a copy padded with line ends. A function of its own: the copy
+// would make every call of ScanAvx2 set up a stack frame for it.
 __attribute__((target("avx2"), noinline)) const char* ScanAvx2Last(
     const PairTables& pt, const char* p, const char* begin, const char* end,
     TokenHits& hits) {
@@ -421,13 +420,12 @@ __attribute__((target("avx2"), noinline)) const char* ScanAvx2Last(
   return p + std::min<std::size_t>(static_cast<std::size_t>(at), rest);
 }
 
-// The last bytes of a range, where a 33-byte window no longer fits, go
-// through a function of their own: their padded copy would make every call
-// set up a stack frame for it.
+// Thirty-two bytes at a time, where the processor has AVX2: pairs of bytes
+// through the nibble tables, and CR and LF by comparison.
 __attribute__((target("avx2"))) const char* ScanAvx2(const char* begin,
                                                      const char* end,
                                                      TokenHits& hits) {
-  static const PairTables& pt = GetPairTables();
+  const PairTables& pt = GetPairTables();
   hits.mask = 0;
   const char* p = begin;
   for (; end - p >= 33; p += 32) {
