@@ -39,9 +39,13 @@ SqliteDb::SqliteDb(const std::filesystem::path& path, Access access)
                        "Индекс " + path_text_ + " не найден");
     }
   }
-  const int flags = access == Access::kReadOnly
-                        ? SQLITE_OPEN_READONLY
-                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  Open(access == Access::kReadOnly
+           ? SQLITE_OPEN_READONLY
+           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (access == Access::kReadOnly) RecoverForReading();
+}
+
+void SqliteDb::Open(int flags) {
   const int rc = sqlite3_open_v2(path_text_.c_str(), &db_,
                                  flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -55,6 +59,29 @@ SqliteDb::SqliteDb(const std::filesystem::path& path, Access access)
                          text);
   }
   sqlite3_extended_result_codes(db_, 1);
+}
+
+void SqliteDb::RecoverForReading() {
+  // An indexer killed in the middle of a write leaves a journal to roll back
+  // (or a log to recover) before the database can be read, and a read-only
+  // connection may not do that. A read-write one does, on its first read; it
+  // creates nothing and writes nothing else. Where even that is not allowed,
+  // the first read fails as before.
+  const int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema",
+                              nullptr, nullptr, nullptr);
+  if (rc != SQLITE_READONLY_ROLLBACK && rc != SQLITE_READONLY_RECOVERY) return;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  try {
+    Open(SQLITE_OPEN_READWRITE);
+    sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
+                 nullptr);
+  } catch (const IndexError&) {
+    // No write access: the read-only connection below meets the same error.
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  Open(SQLITE_OPEN_READONLY);
 }
 
 SqliteDb::~SqliteDb() { sqlite3_close_v2(db_); }

@@ -35,6 +35,11 @@ class SqliteDb {
   [[noreturn]] void Fail(int rc) const;
 
  private:
+  void Open(int flags);
+  // A read-only connection cannot roll back what a killed writer left half
+  // done: a read-write one is opened for that, once, and closed.
+  void RecoverForReading();
+
   sqlite3* db_ = nullptr;
   std::string path_text_;
 };

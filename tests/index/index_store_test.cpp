@@ -63,6 +63,37 @@ TEST(IndexStoreTest, ReadingNeverCreatesAFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "none.sqlite"));
 }
 
+// An indexer killed while it creates the index leaves a journal that must be
+// rolled back before the file can be read: a reader does that and finds the
+// index empty, instead of failing on a read-only connection.
+TEST(IndexStoreTest, ReadingRollsBackWhatAKilledWriterLeft) {
+  testing::TempDir dir;
+  const auto live = dir / "live.sqlite";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(live.string().c_str(), &db), SQLITE_OK);
+  // A page cache too small for the transaction: its pages reach the file.
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1;"
+                   "BEGIN IMMEDIATE; PRAGMA user_version=1;"
+                   "CREATE TABLE t(x);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+                   "1 FROM n WHERE i < 2000) "
+                   "INSERT INTO t SELECT zeroblob(500) FROM n;",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  // The files as a process killed now would leave them.
+  const auto killed = dir / "killed.sqlite";
+  std::filesystem::copy_file(live, killed);
+  std::filesystem::copy_file(dir / "live.sqlite-journal",
+                             dir / "killed.sqlite-journal");
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(KindOpening(killed, IndexStore::Mode::kRead),
+            IndexErrorKind::kMissing);
+  EXPECT_FALSE(std::filesystem::exists(dir / "killed.sqlite-journal"));
+}
+
 TEST(IndexStoreTest, NewIndexReopensAndKeepsWhatWasPut) {
   testing::TempDir dir;
   const auto path = dir / "index.sqlite";
