@@ -12,6 +12,7 @@ build=${VIGILOG_BUILD_DIR:-$here/build}
 packages=(
   g++ cmake ninja-build pkg-config
   libicu-dev libpcre2-dev libsodium-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
+  zlib1g-dev libzip-dev
   qt6-base-dev libqt6test6 qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core xauth xvfb xdotool imagemagick time
   # `cpack -G DEB`: the .deb with its library dependencies found by dpkg-shlibdeps

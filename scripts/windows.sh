@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build, made on a Debian 12 machine from Debian's packages alone:
 # mingw-w64 cross-compilers, Wine to run the tests, and the libraries Debian
-# does not ship for Windows (qtbase, PCRE2, libsodium, SQLite, GoogleTest) built from
+# does not ship for Windows (qtbase, PCRE2, libsodium, SQLite, zlib, libzip, GoogleTest) built from
 # Debian's own source packages. Run as root (or with sudo available).
 #
 #   bash scripts/windows.sh deps      install packages, cross-build the libraries
@@ -171,6 +171,51 @@ build_sqlite() {
   mark_built sqlite
 }
 
+build_zlib() {
+  built zlib && return 0
+  log "zlib for Windows"
+  local src b f objs=()
+  src=$(fetch_source zlib)
+  b=$cache/build/zlib
+  rm -rf "$b" && mkdir -p "$b"
+  # Debian's tarball has no Windows makefile: the library's sources are
+  # compiled straight into a static library, as SQLite's are.
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback \
+           inffast inflate inftrees trees uncompr zutil; do
+    $triple-gcc-posix -O2 -c "$src/$f.c" -o "$b/$f.o"
+    objs+=("$b/$f.o")
+  done
+  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
+  rm -f "$prefix/lib/libz.a"
+  $triple-ar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+  local version; version=$(sed -nE 's/^#define ZLIB_VERSION "([^"]+)".*/\1/p' "$src/zlib.h")
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: zlib\nDescription: zlib compression library\nVersion: %s\nLibs: -L${libdir} -lz\nCflags: -I${includedir}\n' \
+    "$prefix" "$version" >"$prefix/lib/pkgconfig/zlib.pc"
+  mark_built zlib
+}
+
+build_libzip() {
+  built libzip && return 0
+  log "libzip for Windows"
+  local src; src=$(fetch_source libzip)
+  # Deflate only (zlib); no encryption, no other codecs, no tools.
+  cmake -S "$src" -B "$cache/build/libzip" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  cmake --build "$cache/build/libzip" --parallel "$jobs"
+  cmake --install "$cache/build/libzip"
+  # A static libzip on Windows wants ZIP_STATIC, or its declarations ask for
+  # DLL imports; and its users link zlib (and the system's random source) too.
+  local pc="$prefix/lib/pkgconfig/libzip.pc"
+  sed -i -e '/^Cflags:/{/ZIP_STATIC/!s/$/ -DZIP_STATIC/}' \
+    -e '/^Libs:/{/-lz /!s/$/ -lz -lbcrypt -ladvapi32/}' "$pc"
+  mark_built libzip
+}
+
 build_gtest() {
   built gtest && return 0
   log "GoogleTest for Windows"
@@ -235,6 +280,8 @@ deps() {
   build_pcre2
   build_sodium
   build_sqlite
+  build_zlib
+  build_libzip
   build_gtest
   if [ "${1:-}" = qt ]; then build_qt; fi
 }
@@ -332,6 +379,8 @@ make_package() {
   cp "$(fetch_source pcre2)/LICENCE" "$stage/licenses/PCRE2-LICENCE.txt"
   cp "$(fetch_source libsodium)/LICENSE" "$stage/licenses/libsodium-LICENSE.txt"
   cp "$(fetch_source sqlite3)/LICENSE.md" "$stage/licenses/SQLite-LICENSE.md"
+  cp "$(fetch_source zlib)/LICENSE" "$stage/licenses/zlib-LICENSE.txt"
+  cp "$(fetch_source libzip)/LICENSE" "$stage/licenses/libzip-LICENSE.txt"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.txt" 2>/dev/null ||
     cp /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright "$stage/licenses/mingw-w64-gcc-runtime.txt"
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.txt" 2>/dev/null || true
