@@ -194,6 +194,16 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
     update.kind = FollowKind::kFileMissing;
     return update;
   }
+  // A log refused for its size stays refused while it is the same file
+  // unchanged: looking for its last line and estimating it again at every
+  // notice would keep a processor busy for nothing.
+  if (refused_ && *refused_ == stamp) {
+    update.kind = FollowKind::kReadError;
+    update.message = refused_message_;
+    update.too_large = true;
+    return update;
+  }
+  refused_.reset();
   std::uint64_t cut = 0;
   std::string error;
   if (!FindCut(request_.path, stamp.size, cut, error)) {
@@ -216,6 +226,11 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
     update.kind = StampFile(request_.path).exists ? FollowKind::kReadError
                                                   : FollowKind::kFileMissing;
     update.message = result.message;
+    if (result.status == LoadStatus::kTooLarge) {
+      update.too_large = true;
+      refused_ = stamp;
+      refused_message_ = result.message;
+    }
     return update;
   }
   const bool had_store = started_ && log_.buffer;

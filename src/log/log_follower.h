@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -64,6 +65,9 @@ struct FollowUpdate {
   // The server rewrote the whole file (a flush) and the new lines are what
   // it added: the same session goes on, nothing was read again.
   bool rewritten = false;
+  // kReadError: the log would not fit in memory (`message` says so). It is
+  // not tried again until the file changes.
+  bool too_large = false;
 };
 
 class LogFollower {
@@ -133,6 +137,9 @@ class LogFollower {
   // taken the bytes up to consumed_ + pending_ once need_adopt_ is false.
   SessionTracker tracker_;
   bool need_adopt_ = false;
+  // The file as it was when the pass refused it for its size, and why.
+  std::optional<FileStamp> refused_;
+  std::string refused_message_;
   FileStamp identity_;
   std::unordered_set<std::string> seen_names_;
   std::size_t max_read_ = std::size_t{32} << 20;

@@ -322,6 +322,31 @@ TEST(LogFollowerTest, RotationTruncationAndMissingFile) {
   EXPECT_EQ(f.log().buffer->LineCount(), lines);
 }
 
+// A log too large for memory is said to be so; while it stays the same file
+// unchanged it is not read again, and a new one is.
+TEST(LogFollowerTest, TooLargeWaitsForAnotherFile) {
+  testing::TempDir dir;
+  std::string big;
+  for (int i = 0; i < 2000000; ++i) big += "Nick" + std::to_string(i % 90) + " connected\r\n";
+  const auto path = dir.Write("server.log", big);
+  LoadRequest r = Request(path);
+  // A pass has a fixed cost of some tens of megabytes besides the log's.
+  r.available_memory = std::uint64_t{100} << 20;
+  LogFollower f(r);
+  for (int i = 0; i < 2; ++i) {
+    const FollowUpdate u = f.Poll();
+    EXPECT_EQ(u.kind, FollowKind::kReadError);
+    EXPECT_TRUE(u.too_large);
+    EXPECT_FALSE(u.more);
+    EXPECT_NE(u.message.find("слишком велик"), std::string::npos);
+  }
+  testing::WriteBytes(dir.path() / "small.log", "Raven connected\r\n");
+  std::filesystem::rename(dir.path() / "small.log", path);
+  const FollowUpdate u = f.Poll();
+  EXPECT_EQ(u.kind, FollowKind::kAppended) << u.message;
+  EXPECT_EQ(f.log().player_names.size(), 1u);
+}
+
 // A burst bigger than one read arrives over several polls, every line kept.
 TEST(LogFollowerTest, BurstInPieces) {
   testing::TempDir dir;
