@@ -29,8 +29,11 @@ bool IsSealed(const std::filesystem::path& archive) {
   return in.gcount() == static_cast<std::streamsize>(head.size()) && head == kSignedHeader;
 }
 
+// Reads up to `count` bytes from `from` into `buffer` (grown, never shrunk:
+// a keeper copies megabytes at every poll of a busy log, and clearing fresh
+// memory for each would cost as much as the copy); `got` says how many.
 bool ReadLogBytes(const std::filesystem::path& path, std::uint64_t from, std::size_t count,
-                  std::string& out, std::string& error) {
+                  std::string& buffer, std::size_t& got, std::string& error) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -38,13 +41,13 @@ bool ReadLogBytes(const std::filesystem::path& path, std::uint64_t from, std::si
     return false;
   }
   in.seekg(static_cast<std::streamoff>(from), std::ios::beg);
-  out.resize(count);
-  in.read(out.data(), static_cast<std::streamsize>(count));
+  if (buffer.size() < count) buffer.resize(count);
+  in.read(buffer.data(), static_cast<std::streamsize>(count));
   if (in.bad()) {
     error = ErrnoText(errno);
     return false;
   }
-  out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
   return true;
 }
 
@@ -167,20 +170,21 @@ bool LogKeeper::Copy(std::uint64_t size, std::vector<KeepEvent>& events, bool& m
   if (!disk.exists || disk.size < archived_) from = disk.exists ? disk.size : 0;
   const auto want =
       static_cast<std::size_t>(std::min<std::uint64_t>(size - from, request_.max_copy));
-  std::string bytes;
+  std::size_t got = 0;
   std::string error;
-  if (!ReadLogBytes(request_.log, from, want, bytes, error)) {
+  if (!ReadLogBytes(request_.log, from, want, buffer_, got, error)) {
     Error(events, PathToUtf8(request_.log) + ": " + error);
     return false;
   }
-  if (bytes.empty()) return true;
+  if (got == 0) return true;
+  const std::string_view bytes(buffer_.data(), got);
   if (!WriteAt(archive_, from, bytes, error)) {
     Error(events, PathToUtf8(archive_) + ": " + error);
     return false;
   }
   const std::uint64_t end = from + bytes.size();
   if (end > tracker_.position())
-    tracker_.Took(std::string_view(bytes).substr(static_cast<std::size_t>(tracker_.position() - from)));
+    tracker_.Took(bytes.substr(static_cast<std::size_t>(tracker_.position() - from)));
   archived_ = std::max(archived_, end);
   last_error_.clear();
   events.push_back({KeepEventKind::kGrew, archive_, archived_, {}});

@@ -77,6 +77,7 @@ class LogKeeper {
   std::uint64_t archived_ = 0;     // bytes of the session in it
   std::string last_error_;
   bool missing_said_ = false;
+  std::string buffer_;  // the bytes of one copy
 };
 
 }  // namespace vigilog
