@@ -141,7 +141,14 @@ LogFollower::LogFollower(const LoadRequest& request, ParsedLog log,
       tracker_(request.path) {
   request_.progress = {};
   request_.stop = nullptr;
-  if (log_.buffer) Attach();
+  if (log_.buffer) {
+    Attach();
+    // The bytes the pass read are hashed now, before a flush of the server
+    // can cut the file: a file found shorter at the first poll could not be
+    // told from a new session.
+    std::string error;
+    need_adopt_ = !tracker_.Adopt(request_.path, consumed_, error);
+  }
 }
 
 LogFollower::LogFollower(const LoadRequest& request)
