@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", loaded.message.c_str());
     return 1;
   }
-  LogFollower follower(request, std::move(loaded.log));
   double t0 = ProcessorSeconds();
-  follower.Poll();
+  LogFollower follower(request, std::move(loaded.log));
   const double adopt = ProcessorSeconds() - t0;
+  follower.Poll();
   flush.Cut();
   double spent = 0;
   int polls = 0;
