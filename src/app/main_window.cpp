@@ -272,7 +272,7 @@ void MainWindow::BuildStatusBar() {
   // What following the log last saw; shown only while it follows.
   follow_panel_ = new QLabel(bar);
   follow_panel_->setObjectName("FollowPanel");
-  follow_panel_->setFixedWidth(230);
+  follow_panel_->setFixedWidth(280);
   follow_panel_->hide();
   bar->addWidget(path_panel_);
   bar->addWidget(follow_panel_);
