@@ -196,8 +196,15 @@ TEST_F(CliWatch, DialectChangeJudgesTheEarlierLinesAgain) {
 // ends (status 1) instead of reading it again and again.
 TEST_F(CliWatch, TooLargeForMemoryEnds) {
   const auto log = Write("server.log", kBuild + kShot);
-  // A sparse file far larger than any memory, with a line at its end.
-  std::filesystem::resize_file(log, std::uint64_t{1} << 40);
+  // A sparse file far larger than the memory, with a line at its end (Wine
+  // refuses a terabyte; a smaller size still exceeds a test machine's memory).
+  bool made = false;
+  for (int bits : {40, 38, 36}) {
+    std::error_code ec;
+    std::filesystem::resize_file(log, std::uint64_t{1} << bits, ec);
+    if ((made = !ec)) break;
+  }
+  if (!made) GTEST_SKIP() << "no sparse file of 64 GiB or more can be made here";
   Append(log, kShot);
   Watcher w(dir_, {"watch", log.string()});
   ASSERT_TRUE(w.started());

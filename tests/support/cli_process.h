@@ -44,7 +44,10 @@ class CliProcess {
     HANDLE e = CreateFileW(err_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::string line;
-    for (const auto& a : argv) line += (line.empty() ? "" : " ") + QuoteWindowsArgument(a);
+    for (const auto& a : argv) {
+      if (!line.empty()) line += ' ';
+      line += QuoteWindowsArgument(a);
+    }
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
