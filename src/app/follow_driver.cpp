@@ -75,12 +75,24 @@ void FollowDriver::PollNow() {
     update.message = e.what();
   }
   follower_->SwapLog(store_);
+  bool keep_more = false;
   if (!stopped_) {
     Watch();
     if (update.kind != FollowKind::kNothingNew) emit polled(update);
-    // A burst is read in parts; the rest follows at once, between events.
-    if (update.more && !stopped_) SchedulePoll();
   }
+  if (!stopped_ && keeper_) {
+    std::vector<KeepEvent> events;
+    try {
+      events = keeper_->Poll(keep_more);
+    } catch (const std::exception& e) {
+      events.push_back({KeepEventKind::kError, {}, 0, e.what()});
+    }
+    for (const KeepEvent& e : events)
+      if (e.kind == KeepEventKind::kRefused) keeper_.reset();
+    if (!events.empty()) emit kept(events);
+  }
+  // A burst is read in parts; the rest follows at once, between events.
+  if ((update.more || keep_more) && !stopped_) SchedulePoll();
   polling_ = false;
 }
 

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "keep/log_keeper.h"
 #include "log/log_follower.h"
 
 class QFileSystemWatcher;
@@ -39,9 +41,17 @@ class FollowDriver : public QObject {
 
   bool game_build_by_hand() const { return follower_->game_build_by_hand(); }
 
+  // Keeps the server's sessions of the log beside the following (the
+  // setting "Архив логов сервера"): polled after the follower.
+  void SetKeeper(std::unique_ptr<LogKeeper> keeper) { keeper_ = std::move(keeper); }
+  bool keeping() const { return keeper_ != nullptr; }
+
  signals:
   // After every poll that found something (kNothingNew is not signalled).
   void polled(const vigilog::FollowUpdate& update);
+  // What the keeper did at a poll (nothing is signalled for no event). A
+  // refusal (another keeper holds the log and folder) ends the keeping.
+  void kept(const std::vector<vigilog::KeepEvent>& events);
 
  private:
   void Watch();
@@ -49,6 +59,7 @@ class FollowDriver : public QObject {
 
   ParsedLog& store_;
   std::unique_ptr<LogFollower> follower_;
+  std::unique_ptr<LogKeeper> keeper_;
   QString path_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* timer_ = nullptr;

@@ -40,6 +40,7 @@
 #include "app/dossier_page.h"
 #include "app/edition_dialog.h"
 #include "app/follow_driver.h"
+#include "app/keep_panel.h"
 #include "app/help_page.h"
 #include "app/log_loader.h"
 #include "app/log_page.h"
@@ -47,6 +48,7 @@
 #include "app/options_panel.h"
 #include "app/other_logs_section.h"
 #include "app/qt_text.h"
+#include "platform/paths.h"
 #include "app/settings_page.h"
 #include "app/shots_page.h"
 #include "app/splash_window.h"
@@ -184,6 +186,10 @@ void MainWindow::BuildPages() {
             LoadNewLog(native);
             if (current_path_ == native) dossier_->SelectPlayer(nick);
           });
+  // The keeping follows its setting at once (a keeper of the new folder).
+  connect(settings_->keep_panel(), &KeepPanel::changed, this, [this] {
+    if (follow_) RestartFollowing();
+  });
   connect(settings_->options_panel(), &OptionsPanel::himsEdited, shots_,
           &ShotsPage::PublishHitImpulseList);
   connect(shots_, &ShotsPage::refreshRequested, this,
@@ -266,7 +272,7 @@ void MainWindow::BuildStatusBar() {
   // What following the log last saw; shown only while it follows.
   follow_panel_ = new QLabel(bar);
   follow_panel_->setObjectName("FollowPanel");
-  follow_panel_->setFixedWidth(230);
+  follow_panel_->setFixedWidth(280);
   follow_panel_->hide();
   bar->addWidget(path_panel_);
   bar->addWidget(follow_panel_);
@@ -524,9 +530,46 @@ void MainWindow::RestartFollowing() {
   follow_ = new FollowDriver(request, state_.log, state_.last_load.game_build_by_hand, this);
   follow_->paused = [this] { return loader_->busy(); };
   connect(follow_, &FollowDriver::polled, this, &MainWindow::OnFollowUpdate);
+  StartKeeping();
   SetFollowStatus(QStringLiteral("Слежение: ждём новых строк"));
   follow_panel_->show();
   FitPathPanel();
+}
+
+void MainWindow::StartKeeping() {
+  KeepPanel* panel = settings_->keep_panel();
+  const KeepSettings& keep = panel->settings();
+  if (!follow_ || !keep.on || keep.folder.empty()) {
+    panel->ShowState(QString());
+    return;
+  }
+  KeepRequest request;
+  request.log = FsPath(current_path_);
+  request.archive_dir = PathFromUtf8(keep.folder);
+  // A poll copies a few megabytes at most: a big log's first copy is spread
+  // over polls that leave the window responsive.
+  request.max_copy = std::uint64_t{8} << 20;
+  follow_->SetKeeper(std::make_unique<LogKeeper>(std::move(request)));
+  connect(follow_, &FollowDriver::kept, this, [this, panel](const std::vector<KeepEvent>& events) {
+    for (const KeepEvent& e : events) {
+      const QString archive = Qs(PathToUtf8(e.archive));
+      switch (e.kind) {
+        case KeepEventKind::kStarted:
+        case KeepEventKind::kGrew:
+          panel->ShowState(QStringLiteral("Архив сессии: %1 (%2 байт)").arg(archive).arg(e.bytes));
+          break;
+        case KeepEventKind::kSessionClosed:
+          panel->ShowState(QStringLiteral("Сессия сохранена: %1 (%2 байт)").arg(archive).arg(e.bytes));
+          break;
+        case KeepEventKind::kError:
+        case KeepEventKind::kRefused:
+          panel->ShowState(Qs(e.message));
+          SetFollowStatus(QStringLiteral("Архив: ") + Qs(e.message));
+          break;
+      }
+    }
+  });
+  panel->ShowState(QStringLiteral("Архив: %1").arg(Qs(keep.folder)));
 }
 
 void MainWindow::PollFollowedLog() {
@@ -560,8 +603,10 @@ void MainWindow::OnFollowUpdate(const FollowUpdate& update) {
     case FollowKind::kAppended:
       break;
   }
-  if (update.game_build_changed) {
-    // Another weapon table judges the log now: every page starts again.
+  if (update.game_build_changed ||
+      (update.kill_format_changed && update.first_new_kill > 0)) {
+    // Another weapon table, or another kill-line dialect, judges the log
+    // now: the lines judged before are judged again, every page starts again.
     AdoptFollowedStore(update);
   } else {
     if (update.moved || update.player_names_changed || update.kill_format_changed) {
@@ -576,8 +621,15 @@ void MainWindow::OnFollowUpdate(const FollowUpdate& update) {
     log_page_->OnLogGrew();
     chat_->OnLogGrew(update.first_new_chat);
   }
-  if (update.first_new_line < (state_.log.buffer ? state_.log.buffer->LineCount() : 0))
+  const std::size_t lines = state_.log.buffer ? state_.log.buffer->LineCount() : 0;
+  if (update.rewritten) {
+    // A flush of a server that keeps its lines in memory.
+    SetFollowStatus(QStringLiteral("Сервер записал лог: +%1 строк (%2)")
+                        .arg(lines - std::min(lines, update.first_new_line))
+                        .arg(now));
+  } else if (update.first_new_line < lines) {
     SetFollowStatus(QStringLiteral("Последняя строка: %1").arg(now));
+  }
   emit followUpdated();
 }
 
@@ -593,8 +645,12 @@ void MainWindow::AdoptFollowedStore(const FollowUpdate& update) {
   load.start_scan = state_.options.hlhit || state_.options.hlhim;
   state_.frag_table_nick.clear();
   state_.dossier_nick.clear();
+  // The scan judges every line again; the table and the report of the lines
+  // before are gone (a player of a new session may have none).
+  state_.log.suspect_marks.clear();
   ++state_.generation;
   edition_panel_->SetValue(Qs(load.edition_text));
+  shots_->OnLogCleared();
   log_page_->OnLogCleared();
   chat_->OnLogCleared();
   shots_->OnLogLoaded();

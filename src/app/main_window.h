@@ -168,6 +168,8 @@ class MainWindow : public QMainWindow {
   // a poll found, shown on every page.
   void RestartFollowing();
   void StopFollowing();
+  // "Архив логов сервера": a keeper beside the follower when it is on.
+  void StartKeeping();
   void OnFollowUpdate(const FollowUpdate& update);
   // A poll read the file again from its start: every page takes the new store
   // as after a refresh.

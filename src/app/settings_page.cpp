@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/index_panel.h"
+#include "app/keep_panel.h"
 #include "app/options_panel.h"
 #include "app/table_editor.h"
 #include "settings/settings_store.h"
@@ -37,6 +38,8 @@ SettingsPage::SettingsPage(AppState& state, QWidget* parent)
   }
   index_panel_ = new IndexPanel(state_, sub_pages_);
   sub_pages_->addTab(index_panel_, "Индекс логов");
+  keep_panel_ = new KeepPanel(state_, sub_pages_);
+  sub_pages_->addTab(keep_panel_, "Архив логов");
   connect(options_panel_, &OptionsPanel::changed, this,
           [this] { SetChanged(true); });
 

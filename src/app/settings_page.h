@@ -15,6 +15,7 @@ class QTabWidget;
 namespace vigilog::app {
 
 class IndexPanel;
+class KeepPanel;
 class OptionsPanel;
 class TableEditor;
 
@@ -49,6 +50,7 @@ class SettingsPage : public QWidget {
   }
   QTabWidget* sub_pages() const { return sub_pages_; }
   IndexPanel* index_panel() const { return index_panel_; }
+  KeepPanel* keep_panel() const { return keep_panel_; }
   QPushButton* save_button() const { return save_; }
   QPushButton* cancel_button() const { return cancel_; }
 
@@ -61,6 +63,7 @@ class SettingsPage : public QWidget {
   OptionsPanel* options_panel_;
   std::array<TableEditor*, 3> editors_{};
   IndexPanel* index_panel_ = nullptr;
+  KeepPanel* keep_panel_ = nullptr;
   QPushButton* save_;
   QPushButton* cancel_;
 };

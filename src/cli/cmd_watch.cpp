@@ -1,5 +1,6 @@
 // vigilog-cli watch LOG: follows a log that the server is still writing and
 // prints each new mark of the scan as its kill line arrives, until Ctrl+C.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/common.h"
@@ -53,7 +56,10 @@ void WriteLine(const std::string& line) {
 }
 
 // Runs the scan over the new kill lines only, with the weapon tables opened
-// once, and prints each mark.
+// once, and prints each mark. When the kill-line dialect of the log changes,
+// the lines judged before are judged again in the new one, as a scan of the
+// whole log would judge them, and the marks not printed yet for a line are
+// printed then (a mark printed before cannot be taken back).
 class Judge {
  public:
   Judge(const std::string& path, const CommonOptions& common,
@@ -61,12 +67,35 @@ class Judge {
       : path_(path), json_(common.json), store_(ResolveConfigDir(common)),
         hims_(options.hims) {}
 
-  void Run(const ParsedLog& log, std::size_t from) {
-    if (from >= log.kill_lines.size()) return;
+  // Judging starts at kill line `start` of a log in dialect `format`.
+  void Reset(std::size_t start, int format) {
+    start_ = judged_ = start;
+    format_ = format;
+    printed_.clear();
+  }
+
+  // The log got kill lines from `first_new` on (the ones below were judged).
+  void Update(const ParsedLog& log, std::size_t first_new) {
+    first_new = std::max(first_new, start_);
+    const std::size_t old_end = std::min(judged_, first_new);
+    if (log.kill_format != format_ && old_end > start_) {
+      PrintError(path_ + ": формат строк убийств сменился, прежние строки проверены заново");
+      Run(log, start_, old_end, /*again=*/true);
+    }
+    format_ = log.kill_format;
+    Run(log, first_new, log.kill_lines.size(), /*again=*/false);
+    judged_ = log.kill_lines.size();
+  }
+
+ private:
+  using Printed = std::pair<std::size_t, std::size_t>;  // kill line, hash of the mark
+
+  void Run(const ParsedLog& log, std::size_t from, std::size_t to, bool again) {
+    if (from >= to) return;
     CheckPlayersInput input;
     input.buffer = log.buffer;
     input.kill_lines.assign(log.kill_lines.begin() + static_cast<std::ptrdiff_t>(from),
-                            log.kill_lines.end());
+                            log.kill_lines.begin() + static_cast<std::ptrdiff_t>(to));
     input.kill_format = log.kill_format;
     input.game_build = log.game_build;
     const ScanResult result = CheckPlayers(
@@ -91,18 +120,32 @@ class Judge {
                  ": есть выстрелы, которые не проверены: значение или предел "
                  "в таблице не число");
     }
+    std::vector<Printed> added;
+    std::map<Printed, std::size_t> seen_again;
     for (std::size_t i = 0; i < result.marks.size(); ++i) {
-      if (!json_) {
-        WriteLine(TextValue(result.marks[i]));
-        continue;
+      const Printed key{from + result.mark_lines[i], std::hash<std::string_view>()(result.marks[i])};
+      if (again) {
+        // Printed for this line already as often as the new judgement has it.
+        const auto [lo, hi] = std::equal_range(printed_.begin(), printed_.end(), key);
+        if (++seen_again[key] <= static_cast<std::size_t>(hi - lo)) continue;
       }
-      nlohmann::ordered_json doc;
-      doc["mark"] = result.marks[i];
-      doc["line"] = std::string(input.kill_lines[result.mark_lines[i]]);
-      doc["time"] = NowText();
-      WriteLine(doc.dump(-1, ' ', false,
-                         nlohmann::ordered_json::error_handler_t::replace));
+      added.push_back(key);
+      Print(result.marks[i], input.kill_lines[result.mark_lines[i]]);
     }
+    printed_.insert(printed_.end(), added.begin(), added.end());
+    if (again) std::sort(printed_.begin(), printed_.end());
+  }
+
+  void Print(std::string_view mark, std::string_view line) {
+    if (!json_) {
+      WriteLine(TextValue(mark));
+      return;
+    }
+    nlohmann::ordered_json doc;
+    doc["mark"] = std::string(mark);
+    doc["line"] = std::string(line);
+    doc["time"] = NowText();
+    WriteLine(doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   }
 
  private:
@@ -120,6 +163,12 @@ class Judge {
   std::map<Edition, std::shared_ptr<const WeaponTableFile>> tables_;
   std::set<int> said_no_table_;
   bool said_skipped_ = false;
+  std::size_t start_ = 0;   // the first kill line judged
+  std::size_t judged_ = 0;  // kill lines judged so far
+  int format_ = 0;          // the dialect they were judged in
+  // The marks printed, in the order of their lines (sorted by line, then
+  // hash): a change of dialect prints only what is missing.
+  std::vector<Printed> printed_;
 };
 
 int RunWatch(const std::string& path, bool from_start,
@@ -147,11 +196,16 @@ int RunWatch(const std::string& path, bool from_start,
       case FollowKind::kAppended:
       case FollowKind::kReread:
         // Without --from-start, what the log held at the start is not judged.
-        if (!(first_poll && !from_start)) judge.Run(follower.log(), u.first_new_kill);
+        if (first_poll && !from_start) {
+          judge.Reset(follower.log().kill_lines.size(), follower.log().kill_format);
+        } else {
+          judge.Update(follower.log(), u.first_new_kill);
+        }
         break;
       case FollowKind::kRestarted:
         PrintError(path + ": " + u.message);
-        judge.Run(follower.log(), 0);
+        judge.Reset(0, follower.log().kill_format);
+        judge.Update(follower.log(), 0);
         break;
       case FollowKind::kFileMissing:
         if (!missing_said) {
@@ -160,6 +214,13 @@ int RunWatch(const std::string& path, bool from_start,
         }
         break;
       case FollowKind::kReadError:
+        // A log that does not fit in memory cannot be followed: said, and
+        // the command ends instead of waiting on a log that only grows.
+        if (u.too_large) {
+          PrintError(path + ": " + u.message);
+          g_watch = nullptr;
+          return kExitRefused;
+        }
         if (u.message != error_said) {
           PrintError(path + ": " + u.message);
           error_said = u.message;
@@ -173,6 +234,7 @@ int RunWatch(const std::string& path, bool from_start,
     watch.Wait(kPollEvery);
   }
   g_watch = nullptr;
+  StopHandled();
   return kExitOk;
 }
 

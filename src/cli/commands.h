@@ -34,5 +34,6 @@ void AddIndexCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddSeenCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddChartCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 void AddWatchCommand(CLI::App& app, CommonOptions& common, int& exit_code);
+void AddKeepCommand(CLI::App& app, CommonOptions& common, int& exit_code);
 
 }  // namespace vigilog::cli

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   AddSeenCommand(app, common, exit_code);
   AddChartCommand(app, common, exit_code);
   AddWatchCommand(app, common, exit_code);
+  AddKeepCommand(app, common, exit_code);
 
   try {
     app.parse(static_cast<int>(arguments.size()), utf8_argv.data());

@@ -20,11 +20,6 @@
 namespace vigilog {
 namespace {
 
-// Bytes before the read position that each poll checks again: a log
-// rewritten from its start (copy and truncate) seldom has the same bytes
-// there, which tells it from a log that only grew.
-constexpr std::size_t kTailCheck = 64;
-
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 bool HasHighByte(std::string_view s) {
@@ -142,14 +137,22 @@ LogFollower::LogFollower(const LoadRequest& request, ParsedLog log,
     : request_(request),
       log_(std::move(log)),
       by_hand_(game_build_by_hand),
-      collator_(request.collation_locale) {
+      collator_(request.collation_locale),
+      tracker_(request.path) {
   request_.progress = {};
   request_.stop = nullptr;
-  if (log_.buffer) Attach();
+  if (log_.buffer) {
+    Attach();
+    // The bytes the pass read are hashed now, before a flush of the server
+    // can cut the file: a file found shorter at the first poll could not be
+    // told from a new session.
+    std::string error;
+    need_adopt_ = !tracker_.Adopt(request_.path, consumed_, error);
+  }
 }
 
 LogFollower::LogFollower(const LoadRequest& request)
-    : request_(request), collator_(request.collation_locale) {
+    : request_(request), collator_(request.collation_locale), tracker_(request.path) {
   request_.progress = {};
   request_.stop = nullptr;
 }
@@ -182,8 +185,10 @@ void LogFollower::Attach() {
   consumed_ = log_.source_bytes;
   identity_ = log_.file_stamp;
   pending_.clear();
-  tail_.clear();
-  tail_known_ = false;
+  // The bytes read are hashed at the next poll, from the file: the pass kept
+  // only their decoded text.
+  tracker_.Reset();
+  need_adopt_ = true;
   seen_names_.clear();
   for (std::string_view n : log_.player_names) seen_names_.emplace(n);
   storage_ = std::const_pointer_cast<LogTextStorage>(log_.buffer->storage);
@@ -196,6 +201,16 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
     update.kind = FollowKind::kFileMissing;
     return update;
   }
+  // A log refused for its size stays refused while it is the same file
+  // unchanged: looking for its last line and estimating it again at every
+  // notice would keep a processor busy for nothing.
+  if (refused_ && *refused_ == stamp) {
+    update.kind = FollowKind::kReadError;
+    update.message = refused_message_;
+    update.too_large = true;
+    return update;
+  }
+  refused_.reset();
   std::uint64_t cut = 0;
   std::string error;
   if (!FindCut(request_.path, stamp.size, cut, error)) {
@@ -218,6 +233,11 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
     update.kind = StampFile(request_.path).exists ? FollowKind::kReadError
                                                   : FollowKind::kFileMissing;
     update.message = result.message;
+    if (result.status == LoadStatus::kTooLarge) {
+      update.too_large = true;
+      refused_ = stamp;
+      refused_message_ = result.message;
+    }
     return update;
   }
   const bool had_store = started_ && log_.buffer;
@@ -245,15 +265,11 @@ FollowUpdate LogFollower::ReadAgain(FollowKind kind) {
   log_ = std::move(result.log);
   by_hand_ = result.game_build_by_hand;
   Attach();
-  // The bytes the next poll checks, taken now: a file that takes this one's
-  // place later (even under the same inode number, freed and reused) must
-  // not pass for its continuation.
-  if (consumed_ > 0) {
-    const std::uint64_t n = std::min<std::uint64_t>(consumed_, kTailCheck);
-    std::string tail_error;
-    tail_known_ = ReadRange(consumed_ - n, static_cast<std::size_t>(n), tail_,
-                            tail_error);
-  }
+  // The bytes the next poll checks, taken now while they are the ones just
+  // read: a file that takes this one's place later (even under the same
+  // inode number, freed and reused) must not pass for its continuation.
+  std::string adopt_error;
+  need_adopt_ = !tracker_.Adopt(request_.path, consumed_, adopt_error);
   return update;
 }
 
@@ -270,39 +286,44 @@ FollowUpdate LogFollower::Poll() {
     return none;
   }
   if (!started_) return ReadAgain(FollowKind::kAppended);
-  if (stamp.device != identity_.device || stamp.inode != identity_.inode ||
-      stamp.size < consumed_ + pending_.size())
+  if (stamp.device != identity_.device || stamp.inode != identity_.inode)
     return ReadAgain(FollowKind::kRestarted);
-  if (need_reread_) return ReadAgain(FollowKind::kReread);
 
+  std::string error;
+  if (need_adopt_) {
+    // The file no longer holds what the pass read: another session.
+    if (stamp.size < consumed_) return ReadAgain(FollowKind::kRestarted);
+    if (!tracker_.Adopt(request_.path, consumed_, error)) {
+      none.kind = FollowKind::kReadError;
+      none.message = error;
+      return none;
+    }
+    need_adopt_ = false;
+    tracker_.Took(pending_);
+  }
+  const SessionCheck check = tracker_.Check(stamp.size);
+  switch (check.verdict) {
+    case SessionVerdict::kSame:
+    case SessionVerdict::kRewriting:
+      break;
+    case SessionVerdict::kNewSession:
+      return ReadAgain(FollowKind::kRestarted);
+    case SessionVerdict::kError:
+      none.kind = FollowKind::kReadError;
+      none.message = check.message;
+      return none;
+  }
   none.first_new_line = log_.buffer->LineCount();
   none.first_new_kill = log_.kill_lines.size();
   none.first_new_session = log_.session_lines.size();
   none.first_new_chat = log_.chat_lines.size();
   none.first_new_ban = log_.ban_lines.size();
   none.first_new_special = log_.special_kill_lines.size();
+  // A rewrite under way: the lines come back when it has passed what was read.
+  if (check.verdict == SessionVerdict::kRewriting) return none;
+  if (need_reread_) return ReadAgain(FollowKind::kReread);
   const std::uint64_t read_from = consumed_ + pending_.size();
   if (stamp.size == read_from) return none;
-
-  std::string error;
-  // The bytes before the read position must be the ones read before.
-  if (!tail_known_ && consumed_ > 0) {
-    const std::uint64_t n = std::min<std::uint64_t>(consumed_, kTailCheck);
-    if (!ReadRange(consumed_ - n, static_cast<std::size_t>(n), tail_, error)) {
-      none.kind = FollowKind::kReadError;
-      none.message = error;
-      return none;
-    }
-    tail_known_ = true;
-  } else if (consumed_ > 0) {
-    std::string now;
-    if (!ReadRange(consumed_ - tail_.size(), tail_.size(), now, error)) {
-      none.kind = FollowKind::kReadError;
-      none.message = error;
-      return none;
-    }
-    if (now != tail_) return ReadAgain(FollowKind::kRestarted);
-  }
 
   if (mode_ == Mode::kWhole) {
     std::uint64_t cut = 0;
@@ -325,6 +346,7 @@ FollowUpdate LogFollower::Poll() {
   }
   none.more = read_from + fresh.size() < stamp.size && !fresh.empty();
   pending_ += fresh;
+  tracker_.Took(fresh);
   const std::size_t last = pending_.find_last_of("\r\n");
   if (last == std::string::npos) return none;  // a torn line waits
   const std::size_t cut = last + 1;
@@ -343,10 +365,7 @@ FollowUpdate LogFollower::Poll() {
     u.more = none.more;
     return u;
   }
-  // Remember the last bytes read for the next poll's check.
-  tail_ += std::string_view(pending_).substr(0, cut);
-  if (tail_.size() > kTailCheck) tail_.erase(0, tail_.size() - kTailCheck);
-  tail_known_ = true;
+  update.rewritten = check.rewritten;
   consumed_ += cut;
   pending_.erase(0, cut);
   log_.source_bytes = consumed_;

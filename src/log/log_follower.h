@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 
 #include "log/open_file_log.h"
 #include "log/parsed_log.h"
+#include "log/session_tracker.h"
 #include "platform/file_stamp.h"
 #include "platform/locale_text.h"
 
@@ -60,6 +62,12 @@ struct FollowUpdate {
   bool moved = false;
   // More bytes wait than one poll reads (a burst): poll again at once.
   bool more = false;
+  // The server rewrote the whole file (a flush) and the new lines are what
+  // it added: the same session goes on, nothing was read again.
+  bool rewritten = false;
+  // kReadError: the log would not fit in memory (`message` says so). It is
+  // not tried again until the file changes.
+  bool too_large = false;
 };
 
 class LogFollower {
@@ -100,6 +108,8 @@ class LogFollower {
   // Most bytes one Poll reads; a longer wait is read by the next polls
   // (FollowUpdate::more). For tests.
   void set_max_read(std::size_t bytes) { max_read_ = bytes; }
+  // The time a shortened file's settling is measured on. For tests.
+  void set_clock(SessionTracker::Clock clock) { tracker_.set_clock(std::move(clock)); }
 
  private:
   enum class Mode { kAscii, kUtf8, kCp1251, kUtf8Bom, kWhole };
@@ -123,8 +133,13 @@ class LogFollower {
   bool ended_cr_ = false;     // the text ends in CR: an LF next belongs to it
   std::uint64_t consumed_ = 0;
   std::string pending_;       // bytes after `consumed_` read but incomplete
-  std::string tail_;          // the last bytes before `consumed_`
-  bool tail_known_ = false;
+  // Tells a whole-file rewrite of the same session from a new one; it has
+  // taken the bytes up to consumed_ + pending_ once need_adopt_ is false.
+  SessionTracker tracker_;
+  bool need_adopt_ = false;
+  // The file as it was when the pass refused it for its size, and why.
+  std::optional<FileStamp> refused_;
+  std::string refused_message_;
   FileStamp identity_;
   std::unordered_set<std::string> seen_names_;
   std::size_t max_read_ = std::size_t{32} << 20;

@@ -22,13 +22,21 @@ void Request() {
 }
 
 #ifdef _WIN32
+HANDLE g_handled = nullptr;  // set by StopHandled
+
 BOOL WINAPI OnConsoleControl(DWORD type) {
   switch (type) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
       Request();
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The system ends the process when this returns, and after about five
+      // seconds in any case.
+      Request();
+      if (g_handled) WaitForSingleObject(g_handled, 4500);
       return TRUE;
     default:
       return FALSE;
@@ -43,6 +51,7 @@ void OnSignal(int) { Request(); }
 bool InstallStopSignals(void (*wake)()) {
   g_wake.store(wake);
 #ifdef _WIN32
+  if (!g_handled) g_handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   return SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
 #else
   struct sigaction sa {};
@@ -53,5 +62,11 @@ bool InstallStopSignals(void (*wake)()) {
 }
 
 bool StopRequested() { return g_stop.load(); }
+
+void StopHandled() {
+#ifdef _WIN32
+  if (g_handled) SetEvent(g_handled);
+#endif
+}
 
 }  // namespace vigilog

@@ -13,4 +13,10 @@ bool InstallStopSignals(void (*wake)());
 // True once a stop was requested.
 bool StopRequested();
 
+// The program has finished its work after a stop request. On Windows the
+// console's close, log-off and shutdown notices end the process as soon as
+// their handler returns: the handler waits (a few seconds at most) for this
+// call, so that the last write is made first.
+void StopHandled();
+
 }  // namespace vigilog

@@ -3,6 +3,8 @@
 // would show them; a torn line waits; a log started anew or gone is said in
 // the status bar; F5 and the toggle keep or end the following.
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,11 +21,15 @@
 #include "app/chat_page.h"
 #include "app/dossier_page.h"
 #include "app/frag_table_model.h"
+#include "app/keep_panel.h"
+#include "app/path_field.h"
+#include "app/settings_page.h"
 #include "app/log_page.h"
 #include "app/log_view.h"
 #include "app/main_window.h"
 #include "app/shots_page.h"
 #include "app_test_support.h"
+#include "keep/keep_settings.h"
 
 using namespace vigilog;
 using namespace vigilog::app;
@@ -240,6 +246,109 @@ class FollowTest : public QObject {
     QCOMPARE(w.state().log.kill_lines.size(), std::size_t{1});
     QCOMPARE(static_cast<std::int64_t>(w.log_page()->view()->text()->LineCount()),
              static_cast<std::int64_t>(w.state().log.buffer->LineCount()));
+  }
+
+  // A new session, by a restart or by a file renamed into the log's place,
+  // takes the old log's table and report away with its lists.
+  void ANewSessionLeavesNoRowOfTheOldLog() {
+    for (bool rename : {false, true}) {
+      QVERIFY(WriteBytes(path_, kStart));
+      MainWindow& w = *window_;
+      w.LoadNewLog(path_);
+      ShotsPage* shots = w.shots_page();
+      QListWidget* list = shots->list_name();
+      list->setCurrentRow(RowOf(list, QStringLiteral("Raven")));
+      QCOMPARE(shots->model()->rowCount(), 1);
+      QVERIFY(shots->save_action()->isEnabled());
+      if (!w.following()) w.follow_action()->trigger();
+      const QByteArray other =
+          "'xrCore' build 3795, Aug 14 2008\r\n"
+          "- Ann killed by Zed from mp_wpn_ak74 HT=6 BT=8 HIT=0.50 AP=0.38 HIM=55.24\r\n";
+      if (rename) {
+        const QString fresh = config_->File(QStringLiteral("fresh.log"));
+        QVERIFY(WriteBytes(fresh, other));
+        QFile::remove(path_);
+        QVERIFY(QFile::rename(fresh, path_));
+      } else {
+        QVERIFY(WriteBytes(path_, other));
+      }
+      w.PollFollowedLog();
+      QVERIFY(w.follow_panel()->text().startsWith(QStringLiteral("Лог начат заново")));
+      // The grid keeps one blank row and no table.
+      QVERIFY(!shots->model()->table());
+      QCOMPARE(shots->model()->data(shots->model()->index(0, 0), Qt::DisplayRole).toString(), QString());
+      QVERIFY(!shots->save_action()->isEnabled());
+    }
+  }
+
+  // The kill-line dialect changed under the follower: the marks are those
+  // that F5 gives, every line judged in the dialect the log has now.
+  void ADialectChangeJudgesTheEarlierLinesAgain() {
+    MainWindow& w = *window_;
+    QVERIFY(WriteBytes(path_,
+                       "'xrCore' build 3795, Aug 14 2008\r\n"
+                       "Wolf_77 [mp_wpn_ak74] Raven HT 3 HP 9.65 BT 1 HIM 955.00 K_AP 9.10\r\n"));
+    w.LoadNewLog(path_);
+    ShotsPage* shots = w.shots_page();
+    shots->WaitForScan();
+    QTRY_VERIFY(shots->scan_progress()->isHidden());
+    QVERIFY(!w.state().log.suspect_marks.empty());
+    w.follow_action()->trigger();
+    Append(path_, "- Борис killed by Ann from mp_wpn_ak74 HT=6 BT=8 HIT=9.90 AP=9.38 HIM=955.24\r\n");
+    w.PollFollowedLog();
+    shots->WaitForScan();
+    QTRY_VERIFY(shots->scan_progress()->isHidden());
+    QCOMPARE(w.state().log.kill_format, 3);
+    const MarkList followed = w.state().log.suspect_marks;
+    w.RefreshCommand();
+    shots->WaitForScan();
+    QTRY_VERIFY(shots->scan_progress()->isHidden());
+    QVERIFY(w.state().log.suspect_marks == followed);
+  }
+
+  // A flush of a retail server (truncate, then everything and more) adds the
+  // new lines without reading the log again and without the restart notice.
+  void AFlushAddsTheNewLinesSilently() {
+    MainWindow& w = *window_;
+    w.LoadNewLog(path_);
+    w.follow_action()->trigger();
+    const std::uint64_t generation = w.state().generation;
+    QVERIFY(WriteBytes(path_, ""));
+    w.PollFollowedLog();
+    QVERIFY(WriteBytes(path_, kStart + kMore));
+    w.PollFollowedLog();
+    QCOMPARE(w.state().generation, generation);
+    QCOMPARE(w.follow_panel()->text().left(26), QStringLiteral("Сервер записал лог: +3 стр"));
+    QCOMPARE(w.state().log.kill_lines.size(), std::size_t{3});
+  }
+
+  // "Архив логов сервера" on: while the log is followed, its session is
+  // mirrored into the folder, a flush included; off: no keeper.
+  void KeepingArchivesTheFollowedLog() {
+    MainWindow& w = *window_;
+    KeepPanel* panel = w.settings_page()->keep_panel();
+    const QString folder = config_->File(QStringLiteral("archive"));
+    panel->folder_field()->SetText(folder);
+    panel->on_box()->setChecked(true);
+    QVERIFY(panel->settings().on);
+    QCOMPARE(ReadKeepSettings(config_->fs() / "options.ini").folder, folder.toStdString());
+    w.LoadNewLog(path_);
+    w.follow_action()->trigger();
+    w.PollFollowedLog();
+    Append(path_, kMore);
+    w.PollFollowedLog();
+    QVERIFY(WriteBytes(path_, ""));  // a flush: cut, then all again
+    w.PollFollowedLog();
+    QVERIFY(WriteBytes(path_, kStart + kMore + kMore));
+    w.PollFollowedLog();
+    const QStringList archives = QDir(folder).entryList({"server_*.log"}, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    QFile archive(QDir(folder).filePath(archives.first()));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QCOMPARE(archive.readAll(), kStart + kMore + kMore);
+    QVERIFY(panel->state_label()->text().contains(archives.first()));
+    panel->on_box()->setChecked(false);
+    QVERIFY(w.following());
   }
 
  private:

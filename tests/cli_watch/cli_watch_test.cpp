@@ -3,6 +3,7 @@
 // ever wait for output; nothing here measures time.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -11,135 +12,19 @@
 
 #include "platform/paths.h"
 #include "shots/cli_fixture.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
+#include "support/cli_process.h"
 
 namespace vigilog::testing {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Watcher = CliProcess;
 
 const std::string kBuild = "'xrCore' build 3795, Sep 16 2008\r\n";
 const std::string kShot =
     "Raven killed by Wolf_77 from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=50.00\r\n";
 const std::string kProbe =
     "Probe killed by Sync from mp_wpn_abc HT=1 HIT=0.70 AP=0.10 HIM=1.00\r\n";
-
-// One running `vigilog-cli watch`, its standard output and error in files.
-class Watcher {
- public:
-  Watcher(const std::filesystem::path& dir, const std::vector<std::string>& args)
-      : out_(dir / "watch.out"), err_(dir / "watch.err") {
-    std::vector<std::string> argv = {std::string(VIGILOG_BIN_DIR) + "/vigilog-cli",
-                                     "--config-dir", PathToUtf8(dir / "config")};
-    argv.insert(argv.end(), args.begin(), args.end());
-#ifdef _WIN32
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE o = CreateFileW(out_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE e = CreateFileW(err_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string line;
-    for (const auto& a : argv) line += (line.empty() ? "" : " ") + QuoteWindowsArgument(a);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = o;
-    si.hStdError = e;
-    std::wstring wide = PathFromUtf8(line).wstring();
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
-    }
-    CloseHandle(o);
-    CloseHandle(e);
-#else
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-#endif
-  }
-
-  ~Watcher() {
-#ifdef _WIN32
-    if (process_) {
-      TerminateProcess(process_, 1);
-      WaitForSingleObject(process_, INFINITE);
-      CloseHandle(process_);
-    }
-#else
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-#endif
-  }
-
-  bool started() const {
-#ifdef _WIN32
-    return process_ != nullptr;
-#else
-    return pid_ > 0;
-#endif
-  }
-
-  std::string Out() const { return ReadBytes(out_); }
-  std::string Err() const { return ReadBytes(err_); }
-
-  // Waits (for a minute at most) until `done` holds for the output.
-  bool WaitFor(const std::function<bool(const std::string& out, const std::string& err)>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done(Out(), Err())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done(Out(), Err());
-  }
-  bool WaitForOut(const std::string& text) {
-    return WaitFor([&](const std::string& out, const std::string&) {
-      return out.find(text) != std::string::npos;
-    });
-  }
-  bool WaitForErr(const std::string& text) {
-    return WaitFor([&](const std::string&, const std::string& err) {
-      return err.find(text) != std::string::npos;
-    });
-  }
-
-#ifndef _WIN32
-  // Sends `signal` and waits for the end; the exit status, -1 for another end.
-  int Stop(int signal) {
-    ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-#endif
-
- private:
-  std::filesystem::path out_, err_;
-#ifdef _WIN32
-  HANDLE process_ = nullptr;
-#else
-  pid_t pid_ = -1;
-#endif
-};
 
 void Append(const std::filesystem::path& p, const std::string& utf8) {
   std::ofstream out(p, std::ios::binary | std::ios::app);
@@ -247,6 +132,84 @@ TEST_F(CliWatch, FromStartRotationAndEscapes) {
   ASSERT_TRUE(w.WaitFor([](const std::string& out, const std::string&) {
     return out.find("killed=Ёж\nhims=Wolf_77\nkiller=Wolf_77\nkilled=Raven\n") != std::string::npos;
   })) << w.Out() << w.Err();
+}
+
+// A server that rewrites the whole log on every flush: each mark is printed
+// once, and no restart is said.
+TEST_F(CliWatch, FlushesPrintEachMarkOnce) {
+  std::string content = kBuild + kShot;
+  const auto log = Write("server.log", content);
+  Watcher w(dir_, {"watch", "--from-start", log.string()});
+  ASSERT_TRUE(w.started());
+  ASSERT_TRUE(w.WaitForOut("killed=Raven\n")) << w.Out() << w.Err();
+  std::mt19937 rng(11);
+  for (int flush = 0; flush < 8; ++flush) {
+    content += "Ёж" + std::to_string(flush) +
+               " killed by Raven from mp_wpn_abc HT=1 HIT=0.90 AP=0.10 HIM=1.00\r\n";
+    const std::string bytes = Utf8ToCp1251(content);
+    std::ofstream out(log, std::ios::binary | std::ios::trunc);
+    out.flush();
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1 + rng() % 60);
+      out.write(bytes.data() + at, static_cast<std::streamsize>(piece));
+      out.flush();
+      at += piece;
+      if (rng() % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  Append(log, kProbe);
+  ASSERT_TRUE(w.WaitForOut("killed=Probe\n")) << w.Out() << w.Err();
+  const CliRun scan = Cli({"--json", "scan", log.string()});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  const Json doc = Json::parse(scan.out);
+  std::string want;
+  for (const auto& m : doc["marks"]) want += m.get<std::string>() + "\n";
+  EXPECT_EQ(w.Out(), want);
+  EXPECT_EQ(w.Err().find("Лог начат заново"), std::string::npos) << w.Err();
+}
+
+// The kill-line dialect of the log changes while it is followed: the lines
+// judged before are judged again, so every mark of a scan of the final file
+// is printed.
+TEST_F(CliWatch, DialectChangeJudgesTheEarlierLinesAgain) {
+  const auto log = Write("server.log", kBuild + "Wolf_77 [mp_wpn_abc] Raven HT 1 HP 0.90 BT 1 HIM 50.00 K_AP 0.10\r\n");
+  Watcher w(dir_, {"watch", "--from-start", log.string()});
+  ASSERT_TRUE(w.started());
+  ASSERT_TRUE(w.WaitForOut("\n")) << w.Out() << w.Err();
+  Append(log, kShot);
+  Append(log, kProbe);
+  ASSERT_TRUE(w.WaitForOut("killed=Probe\n")) << w.Out() << w.Err();
+  const CliRun scan = Cli({"--json", "scan", log.string()});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  std::vector<std::string> printed = Lines(w.Out());
+  const Json doc = Json::parse(scan.out);
+  ASSERT_FALSE(doc["marks"].empty());
+  for (const auto& m : doc["marks"]) {
+    const auto at = std::find(printed.begin(), printed.end(), m.get<std::string>());
+    ASSERT_NE(at, printed.end()) << m << "\n" << w.Out();
+    printed.erase(at);
+  }
+  EXPECT_NE(w.Err().find("формат строк убийств сменился"), std::string::npos) << w.Err();
+}
+
+// A log too large for this computer's memory: said once, and the command
+// ends (status 1) instead of reading it again and again.
+TEST_F(CliWatch, TooLargeForMemoryEnds) {
+  const auto log = Write("server.log", kBuild + kShot);
+  // A sparse file far larger than the memory, with a line at its end (Wine
+  // refuses a terabyte; a smaller size still exceeds a test machine's memory).
+  bool made = false;
+  for (int bits : {40, 38, 36}) {
+    std::error_code ec;
+    std::filesystem::resize_file(log, std::uint64_t{1} << bits, ec);
+    if ((made = !ec)) break;
+  }
+  if (!made) GTEST_SKIP() << "no sparse file of 64 GiB or more can be made here";
+  Append(log, kShot);
+  Watcher w(dir_, {"watch", log.string()});
+  ASSERT_TRUE(w.started());
+  EXPECT_EQ(w.WaitExit(), 1) << w.Err();
+  EXPECT_NE(w.Err().find("слишком велик"), std::string::npos) << w.Err();
 }
 
 // A log that is not there yet is waited for; its lines all count as new.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -18,6 +19,7 @@
 #include "log/decode.h"
 #include "shots/check_players.h"
 #include "shots/shots_fixtures.h"
+#include "support/fake_server.h"
 #include "support/temp_dir.h"
 #include "text/cp1251.h"
 
@@ -320,6 +322,31 @@ TEST(LogFollowerTest, RotationTruncationAndMissingFile) {
   EXPECT_EQ(f.log().buffer->LineCount(), lines);
 }
 
+// A log too large for memory is said to be so; while it stays the same file
+// unchanged it is not read again, and a new one is.
+TEST(LogFollowerTest, TooLargeWaitsForAnotherFile) {
+  testing::TempDir dir;
+  std::string big;
+  for (int i = 0; i < 2000000; ++i) big += "Nick" + std::to_string(i % 90) + " connected\r\n";
+  const auto path = dir.Write("server.log", big);
+  LoadRequest r = Request(path);
+  // A pass has a fixed cost of some tens of megabytes besides the log's.
+  r.available_memory = std::uint64_t{100} << 20;
+  LogFollower f(r);
+  for (int i = 0; i < 2; ++i) {
+    const FollowUpdate u = f.Poll();
+    EXPECT_EQ(u.kind, FollowKind::kReadError);
+    EXPECT_TRUE(u.too_large);
+    EXPECT_FALSE(u.more);
+    EXPECT_NE(u.message.find("слишком велик"), std::string::npos);
+  }
+  testing::WriteBytes(dir.path() / "small.log", "Raven connected\r\n");
+  std::filesystem::rename(dir.path() / "small.log", path);
+  const FollowUpdate u = f.Poll();
+  EXPECT_EQ(u.kind, FollowKind::kAppended) << u.message;
+  EXPECT_EQ(f.log().player_names.size(), 1u);
+}
+
 // A burst bigger than one read arrives over several polls, every line kept.
 TEST(LogFollowerTest, BurstInPieces) {
   testing::TempDir dir;
@@ -382,6 +409,151 @@ TEST(LogFollowerTest, SnapshotReadersWhileAppending) {
   done = true;
   reader.join();
   EXPECT_EQ(f.log().buffer->LineCount(), 4001u);
+}
+
+}  // namespace
+}  // namespace vigilog
+
+namespace vigilog {
+namespace {
+
+// A clock the test moves on by hand.
+struct FakeClock {
+  std::chrono::steady_clock::time_point now{};
+  SessionTracker::Clock Get() {
+    return [this] { return now; };
+  }
+};
+
+// Kill lines of two players, some of them over the limits of ScanOf's table.
+std::string ServerLine(std::mt19937& rng, int i) {
+  switch (rng() % 5) {
+    case 0:
+      return "Nick" + std::to_string(rng() % 7) + " connected";
+    case 1:
+      return "Чат: Nick" + std::to_string(rng() % 7) + ": строка " + std::to_string(i);
+    default:
+      return "# srv: # - Nick" + std::to_string(rng() % 7) + " killed by Nick" +
+             std::to_string(rng() % 7) + " from mp_wpn_abc HT=3 HIT=0." +
+             std::to_string(50 + rng() % 20) + " AP=0.10 HIM=" + (rng() % 3 ? "50.00" : "150.00");
+  }
+}
+
+// The server writes, flushes, clears and restarts at random moments; the
+// follower polls at every moment a reader could. After every quiet moment
+// its store is the full pass over the file, and "Лог начат заново" was said
+// once per new session, never for a flush.
+TEST(LogFollowerTest, FakeServerFlushesClearsAndRestarts) {
+  for (bool retail : {true, false}) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+      SCOPED_TRACE(std::string(retail ? "retail" : "line by line") + " seed " + std::to_string(seed));
+      testing::TempDir dir;
+      const auto path = dir / "xray_admin.log";
+      testing::FakeServer server(path, seed, retail);
+      FakeClock clock;
+      LogFollower follower(Request(path));
+      follower.set_clock(clock.Get());
+      follower.set_max_read(seed % 2 ? 300 : std::size_t{32} << 20);
+      int restarts = 0;
+      int rereads = 0;
+      auto poll = [&] {
+        FollowUpdate u;
+        do {
+          u = follower.Poll();
+          ASSERT_NE(u.kind, FollowKind::kReadError) << u.message;
+          if (u.kind == FollowKind::kRestarted) ++restarts;
+          if (u.kind == FollowKind::kReread) ++rereads;
+        } while (u.more);
+      };
+      server.set_moment([&](bool still) {
+        clock.now += std::chrono::milliseconds(100);
+        poll();
+        if (!still) return;
+        clock.now += std::chrono::milliseconds(2500);
+        poll();
+        const std::string file = server.File();
+        const auto cut_path = dir.Write("cut.log", std::string_view(file).substr(0, Cut(file, false)));
+        const LoadResult want = OpenFileLog(Request(cut_path));
+        ASSERT_EQ(want.status, LoadStatus::kOk);
+        if (!follower.log().buffer || !want.log.buffer) {
+          EXPECT_TRUE(file.empty());
+          return;
+        }
+        ExpectSameStore(follower.log(), want.log, "at a quiet moment");
+        EXPECT_EQ(ScanOf(follower.log()).marks, ScanOf(want.log).marks);
+        EXPECT_EQ(restarts, server.new_sessions());
+      });
+      std::mt19937& rng = server.rng();
+      int line = 0;
+      for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+        const unsigned what = rng() % 20;
+        if (what < 14) {
+          server.Log(ServerLine(rng, line++));
+        } else if (what < 17) {
+          server.Flush();
+        } else if (what == 17) {
+          server.Idle();
+        } else if (what == 18) {
+          server.Flush();
+          server.ClearLog();
+          server.Flush();
+        } else {
+          for (int i = 0; i < 3; ++i) server.Log(ServerLine(rng, line++));
+          server.Restart(1 + rng() % 2);
+          server.Flush();
+        }
+      }
+      server.Flush();
+      server.Idle();
+      EXPECT_EQ(restarts, server.new_sessions());
+      EXPECT_EQ(rereads, 0);
+    }
+  }
+}
+
+// A flush of a big session is read as an append: the bytes before the read
+// position are checked, not read into the store again, and the update says
+// where the new lines came from.
+TEST(LogFollowerTest, FlushAddsOnlyTheNewTail) {
+  testing::TempDir dir;
+  std::string session;
+  for (int i = 0; i < 20000; ++i) session += "Nick" + std::to_string(i % 90) + " connected\r\n";
+  const auto path = dir.Write("xray_admin.log", session);
+  LoadResult first = OpenFileLog(Request(path));
+  LogFollower f(Request(path), std::move(first.log));
+  FakeClock clock;
+  f.set_clock(clock.Get());
+  EXPECT_EQ(f.Poll().kind, FollowKind::kNothingNew);
+  const auto* text_before = f.log().buffer->utf8.data();
+
+  testing::WriteBytes(path, std::string_view(session).substr(0, 100000));  // half written
+  EXPECT_EQ(f.Poll().kind, FollowKind::kNothingNew);
+  clock.now += std::chrono::milliseconds(1900);
+  EXPECT_EQ(f.Poll().kind, FollowKind::kNothingNew);
+  testing::WriteBytes(path, session + "Late connected\r\nTorn");
+  FollowUpdate u = f.Poll();
+  EXPECT_EQ(u.kind, FollowKind::kAppended);
+  EXPECT_TRUE(u.rewritten);
+  EXPECT_EQ(u.first_new_line, 20000u);
+  EXPECT_EQ(f.log().buffer->LineCount(), 20001u);
+  EXPECT_EQ(f.log().buffer->utf8.data(), text_before);  // appended in place
+
+  // Shorter and still past the settling time: a new session.
+  testing::WriteBytes(path, std::string_view(session).substr(0, 1000));
+  EXPECT_EQ(f.Poll().kind, FollowKind::kNothingNew);
+  clock.now += kSessionSettle;
+  u = f.Poll();
+  EXPECT_EQ(u.kind, FollowKind::kRestarted);
+  EXPECT_EQ(u.message, "Лог начат заново");
+  EXPECT_EQ(f.consumed_bytes(), Cut(session.substr(0, 1000), false));
+
+  // Shorter with other bytes than were read: a new session at once.
+  testing::WriteBytes(path, session.substr(0, 50000));
+  EXPECT_EQ(f.Poll().kind, FollowKind::kAppended);
+  std::string other = session.substr(0, 30000);
+  other[20000] = 'X';
+  testing::WriteBytes(path, other);
+  EXPECT_EQ(f.Poll().kind, FollowKind::kRestarted);
 }
 
 }  // namespace
